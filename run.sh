@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds Velquor (installing what the build needs) and starts it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+exec "$root/build/src/app/velquor"

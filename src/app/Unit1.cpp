@@ -1,0 +1,80 @@
+#include "Unit1.h"
+
+#include <platform/Application.h>
+#include <platform/BusyCursor.h>
+#include <platform/FileDialog.h>
+#include <platform/WindowFont.h>
+#include <platform/XPThemeAPI.h>
+#include <velquor/Pick.h>
+#include <velquor/SourceText.h>
+
+#include <QFile>
+#include <QScreen>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+void setUpTextFileDialog(TFileDialog* dialog)
+{
+    dialog->DefaultExt = QStringLiteral("txt");
+    dialog->Filter = QStringLiteral("Текстовый файл|*.txt");
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      OpenDialog1(new TOpenDialog(this)),
+      SaveDialog1(new TSaveDialog(this)),
+      XPThemeAPI1(new TXPThemeAPI(this))
+{
+    setFont(windowFont());
+    setupUi(this);
+    setFixedSize(352, 338);
+    setUpTextFileDialog(OpenDialog1);
+    setUpTextFileDialog(SaveDialog1);
+    // Labels size themselves to their captions.
+    Label1->adjustSize();
+    Label2->adjustSize();
+
+    bindClick(XPButton1, &TForm1::XPButton1Click);
+    bindClick(XPButton2, &TForm1::XPButton2Click);
+    // A button captioned as the way out closes the window, as its close box does.
+    connect(XPButton5, &QAbstractButton::clicked, this, &QWidget::close);
+    Memo1->setFocus();
+}
+
+void TForm1::bindClick(TXPButton* button, void (TForm1::*handler)(QObject*))
+{
+    connect(button, &QAbstractButton::clicked, this,
+            [this, button, handler] { TApplication::RunCommand([&] { (this->*handler)(button); }); });
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!centred_ && screen()) {
+        centred_ = true;
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen()->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TForm1::XPButton1Click(QObject*)
+{
+    if (!OpenDialog1->Execute())
+        return;
+    BusyCursor busy;
+    ComboBox1->Assign(velquor::SourceText::load(QFile::encodeName(OpenDialog1->FileName).toStdString()));
+}
+
+void TForm1::XPButton2Click(QObject*)
+{
+    BusyCursor busy;
+    Memo1->Clear();
+    const QByteArray fragment = XPEdit1->text().toLocal8Bit();
+    Memo1->SetBytes(velquor::pickLines(ComboBox1->Source().text(), {fragment.constData(), static_cast<std::size_t>(fragment.size())}));
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The program's only window: open a list, type a fragment, pick the lines
+// that contain it, edit them, save them.
+
+#include "ui_Unit1.h"
+
+#include <QWidget>
+
+class TFileDialog;
+class TXPThemeAPI;
+
+class TForm1 : public QWidget, public Ui_TForm1 {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    // Components the stored layout cannot hold.
+    TFileDialog* OpenDialog1;
+    TFileDialog* SaveDialog1;
+    TXPThemeAPI* XPThemeAPI1;
+
+    // Open: loads the chosen text file into the source list.
+    void XPButton1Click(QObject* Sender);
+    // Pick: fills the result box with every line that holds the fragment.
+    void XPButton2Click(QObject* Sender);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void bindClick(TXPButton* button, void (TForm1::*handler)(QObject*));
+    bool centred_ = false;
+};
+
+extern TForm1* Form1;

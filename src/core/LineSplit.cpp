@@ -1,0 +1,27 @@
+#include "velquor/LineSplit.h"
+
+#include <cstring>
+
+namespace velquor {
+
+std::string_view textBeforeNul(std::string_view raw)
+{
+    const void* nul = std::memchr(raw.data(), '\0', raw.size());
+    return nul ? raw.substr(0, static_cast<const char*>(nul) - raw.data()) : raw;
+}
+
+std::vector<std::string_view> splitLines(std::string_view raw)
+{
+    std::vector<std::string_view> lines;
+    forEachLine(raw, [&](std::string_view line) { lines.push_back(line); });
+    return lines;
+}
+
+std::size_t countLines(std::string_view raw)
+{
+    std::size_t count = 0;
+    forEachLine(raw, [&](std::string_view) { ++count; });
+    return count;
+}
+
+}  // namespace velquor

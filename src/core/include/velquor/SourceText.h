@@ -1,0 +1,41 @@
+#pragma once
+// A snapshot of one text file's bytes, taken whole at load time, so that later
+// changes to the file (or its removal) cannot change or break what was loaded.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace velquor {
+
+class SourceText {
+public:
+    SourceText() = default;
+
+    // Reads the whole regular file at path. Throws Error with
+    // "Cannot open file <path>" when it cannot be opened or is not a regular
+    // file (a folder, FIFO or device), "Out of memory" when no buffer of its
+    // size can be had, "Stream read error" when reading fails midway.
+    static SourceText load(const std::string& path);
+
+    // Wraps bytes already in memory, as if they had been read from a file.
+    static SourceText fromBytes(std::string_view bytes);
+
+    // Every byte read from the file.
+    std::string_view raw() const { return {data_.get(), rawSize_}; }
+    // The bytes that make up lines: everything before the first NUL.
+    std::string_view text() const { return {data_.get(), textSize_}; }
+
+private:
+    struct FreeBytes {
+        void operator()(char* p) const noexcept;
+    };
+    static SourceText adopt(std::unique_ptr<char[], FreeBytes> data, std::size_t size);
+
+    std::unique_ptr<char[], FreeBytes> data_;
+    std::size_t rawSize_ = 0;
+    std::size_t textSize_ = 0;
+};
+
+}  // namespace velquor

@@ -1,0 +1,81 @@
+#include "platform/Application.h"
+
+#include "platform/WindowFont.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <exception>
+#include <new>
+
+namespace {
+TApplication* theApplication = nullptr;
+}
+
+TApplication* Application() { return theApplication; }
+
+TApplication::TApplication(int& argc, char** argv) : qt_(new QApplication(argc, argv))
+{
+    theApplication = this;
+}
+
+TApplication::~TApplication()
+{
+    delete mainForm_;
+    delete qt_;
+    theApplication = nullptr;
+}
+
+void TApplication::Initialize()
+{
+    installWindowFontSubstitutes();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/velquor/velquor.png")));
+}
+
+void TApplication::setTitle(const QString& title)
+{
+    title_ = title;
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(title);
+}
+
+int TApplication::Run()
+{
+    if (mainForm_)
+        mainForm_->show();
+    QApplication::exec();
+    return 0;
+}
+
+void TApplication::RunCommand(const std::function<void()>& command)
+{
+    QString message;
+    try {
+        command();
+        return;
+    } catch (const std::bad_alloc&) {
+        message = QStringLiteral("Out of memory");
+    } catch (const std::exception& error) {
+        message = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+    ShowError(message);
+}
+
+QString TApplication::ErrorBoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void TApplication::ShowError(const QString& message)
+{
+    const QString title = theApplication ? theApplication->Title() : QString();
+    QMessageBox box(QMessageBox::Critical, title, ErrorBoxText(message), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}

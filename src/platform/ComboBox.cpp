@@ -1,0 +1,13 @@
+#include "platform/ComboBox.h"
+
+#include <velquor/LineSplit.h>
+
+TComboBox::TComboBox(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+}
+
+void TComboBox::Assign(velquor::SourceText source) { source_ = std::move(source); }
+
+std::vector<std::string_view> TComboBox::Items() const { return velquor::splitLines(source_.raw()); }

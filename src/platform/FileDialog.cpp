@@ -1,0 +1,61 @@
+#include "platform/FileDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QWidget>
+
+namespace {
+TFileDialog::Answerer testAnswerer;
+}
+
+TFileDialog::TFileDialog(Kind kind, QObject* owner) : QObject(owner), kind_(kind) {}
+
+void TFileDialog::SetAnswerer(Answerer answerer) { testAnswerer = std::move(answerer); }
+
+QStringList TFileDialog::QtNameFilters() const
+{
+    QStringList filters;
+    const QStringList parts = Filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    return filters;
+}
+
+QString TFileDialog::WithDefaultExt(const QString& name) const
+{
+    if (DefaultExt.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return name;
+    return name + QLatin1Char('.') + DefaultExt;
+}
+
+bool TFileDialog::Execute()
+{
+    const std::optional<QString> typed = testAnswerer ? testAnswerer(*this) : runRealDialog();
+    if (!typed)
+        return false;
+    // A folder-relative name is taken relative to the folder last used.
+    QFileInfo chosen(WithDefaultExt(*typed));
+    if (chosen.isRelative() && !FileName.isEmpty())
+        chosen = QFileInfo(QFileInfo(FileName).dir(), chosen.filePath());
+    FileName = chosen.absoluteFilePath();
+    return true;
+}
+
+std::optional<QString> TFileDialog::runRealDialog()
+{
+    QFileDialog dialog(qobject_cast<QWidget*>(parent()));
+    dialog.setObjectName(kind_ == Kind::Open ? QStringLiteral("OpenDialog") : QStringLiteral("SaveDialog"));
+    dialog.setAcceptMode(kind_ == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    // A typed name need not exist; the command reports it if it cannot be opened.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(QtNameFilters());
+    dialog.setDefaultSuffix(DefaultExt);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !ConfirmOverwrite);
+    if (!FileName.isEmpty()) {
+        dialog.setDirectory(QFileInfo(FileName).absolutePath());
+        dialog.selectFile(FileName);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}

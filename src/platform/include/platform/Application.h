@@ -1,0 +1,51 @@
+#pragma once
+// The application frame: owns Qt's application object, the title, the main
+// window and the one place where a failed command is shown to the user.
+
+#include <QString>
+
+#include <functional>
+
+class QApplication;
+class QWidget;
+
+class TApplication {
+public:
+    // Qt needs argc/argv; nothing the user passes there is acted on.
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    void Initialize();
+    QString Title() const { return title_; }
+    void setTitle(const QString& title);
+
+    // Creates the main window; closing it ends Run.
+    template <typename Form>
+    void CreateForm(Form** slot)
+    {
+        *slot = new Form();
+        mainForm_ = *slot;
+    }
+    // Shows the main window and runs the event loop until it closes. Returns 0.
+    int Run();
+
+    // Runs one command to its end or to its first error, which is shown in the
+    // error box. Errors never travel on into Qt's event code.
+    static void RunCommand(const std::function<void()>& command);
+
+    // The text the error box shows for an error message: a closing full stop
+    // is added unless the message is empty or already ends in one of the
+    // characters that sort up to "." (".", "!", ")", a blank...).
+    static QString ErrorBoxText(const QString& message);
+    static void ShowError(const QString& message);
+
+private:
+    QApplication* qt_;
+    QWidget* mainForm_ = nullptr;
+    QString title_;
+};
+
+// The one application object of the process, as the frame's commands see it.
+TApplication* Application();

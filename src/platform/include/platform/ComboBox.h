@@ -1,0 +1,27 @@
+#pragma once
+// The source list: the lines of the last opened file, kept as one snapshot of
+// the file's bytes. It is never shown; it only carries the lines from the
+// open command to the pick.
+
+#include <velquor/SourceText.h>
+
+#include <QWidget>
+
+#include <string_view>
+#include <vector>
+
+class TComboBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit TComboBox(QWidget* parent = nullptr);
+
+    // Replaces every line at once.
+    void Assign(velquor::SourceText source);
+    const velquor::SourceText& Source() const { return source_; }
+
+    // The lines in file order, empty and repeated ones kept.
+    std::vector<std::string_view> Items() const;
+
+private:
+    velquor::SourceText source_;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// The open and save dialog components. Each lives as long as its window and
+// remembers the file chosen last, which it offers again the next time.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class TFileDialog : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { Open, Save };
+
+    TFileDialog(Kind kind, QObject* owner);
+
+    Kind DialogKind() const { return kind_; }
+    QString DefaultExt;      // added, with a dot, to a name typed without an extension
+    QString Filter;          // "caption|pattern" pairs, as "Текстовый файл|*.txt"
+    QString FileName;        // the last confirmed choice, a full path
+    bool ConfirmOverwrite = false;
+
+    // Runs the dialog modally. True when the user confirmed; FileName then
+    // holds the chosen file's full path.
+    bool Execute();
+
+    // What the user typed and confirmed, or nothing when they cancelled.
+    using Answerer = std::function<std::optional<QString>(TFileDialog&)>;
+    // Lets a test answer every dialog in place of the user; empty restores
+    // the real dialog.
+    static void SetAnswerer(Answerer answerer);
+
+    // The name filters in the form Qt's dialog expects.
+    QStringList QtNameFilters() const;
+    // name with DefaultExt added where it has no extension of its own.
+    QString WithDefaultExt(const QString& name) const;
+
+private:
+    std::optional<QString> runRealDialog();
+
+    Kind kind_;
+};
+
+class TOpenDialog : public TFileDialog {
+    Q_OBJECT
+public:
+    explicit TOpenDialog(QObject* owner) : TFileDialog(Kind::Open, owner) {}
+};
+
+class TSaveDialog : public TFileDialog {
+    Q_OBJECT
+public:
+    explicit TSaveDialog(QObject* owner) : TFileDialog(Kind::Save, owner) {}
+};

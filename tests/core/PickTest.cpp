@@ -1,0 +1,92 @@
+#include "ReferencePick.h"
+
+#include <velquor/LineSplit.h>
+#include <velquor/Pick.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string pick(std::string_view raw, std::string_view fragment)
+{
+    return velquor::pickLines(velquor::textBeforeNul(raw), fragment);
+}
+
+struct PickCase {
+    const char* name;
+    std::string raw;
+    std::string fragment;
+    std::string picked;
+};
+
+const PickCase pickCases[] = {
+    {"case-sensitive, contiguous, in order", "xaby\r\nAB\r\nab\r\na b\r\n\r\n", "ab", "xaby\r\nab\r\n"},
+    {"empty fragment picks nothing", "a\r\nb\r\n", "", ""},
+    {"trailing blank of the fragment counts", "ru x\nrux\nru\n", "ru ", "ru x\r\n"},
+    {"a repeated line is picked each time", "a.ru\nb\na.ru\na.ru\n", ".ru", "a.ru\r\na.ru\r\na.ru\r\n"},
+    {"single line tested once", "only.ru", ".ru", "only.ru\r\n"},
+    {"empty list picks nothing", "", ".ru", ""},
+    {"fragment longer than every line", "ab\ncd\n", "abcd", ""},
+    {"fragment is the whole line", "abc\nab\n", "abc", "abc\r\n"},
+    {"hit at the very start and the very end", ".ru\nx\nz.ru", ".ru", ".ru\r\nz.ru\r\n"},
+    {"several hits in one line give one line", "a.ru.ru.ru\nb", ".ru", "a.ru.ru.ru\r\n"},
+    {"lone CR and lone LF end lines", "a.ru\rb\nc.ru\r\nd.ru", ".ru", "a.ru\r\nc.ru\r\nd.ru\r\n"},
+    {"fragment with a line end picks nothing", "a\r\nb\r\n", "a\r\nb", ""},
+    {"fragment with LF picks nothing", "a\nb\n", "\n", ""},
+    {"fragment with CR picks nothing", "a\rb\r", "a\r", ""},
+    {"fragment with NUL picks nothing", "a\0b"s, "\0"s, ""},
+    {"nothing after NUL is picked", "a.ru\0b.ru\n"s, ".ru", "a.ru\r\n"},
+    {"bytes are never folded or converted", "\xC0\xE1\r\n\xE0\xE1\r\n", "\xE0", "\xE0\xE1\r\n"},
+    {"overlapping candidates", "aaab\naab\n", "aab", "aaab\r\naab\r\n"},
+    {"blank lines never match", "\n\n\nx\n", "x", "x\r\n"},
+};
+
+TEST(Pick, NamedCases)
+{
+    for (const PickCase& c : pickCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pick(c.raw, c.fragment), c.picked);
+        EXPECT_EQ(reference::pickLines(c.raw, c.fragment), c.picked) << "the reference itself is off";
+    }
+}
+
+// Small alphabets make hits, near misses and line ends dense.
+std::string randomBytes(std::mt19937& rng, std::size_t length, std::string_view alphabet)
+{
+    std::uniform_int_distribution<std::size_t> pickIndex(0, alphabet.size() - 1);
+    std::string bytes(length, ' ');
+    for (char& b : bytes)
+        b = alphabet[pickIndex(rng)];
+    return bytes;
+}
+
+TEST(Pick, MatchesTheReferenceOnRandomInput)
+{
+    std::mt19937 rng(20261215);
+    const std::string alphabets[] = {"ab\r\n", "abc.\r\n", "aaaaab\n", "ab\r", "xy.ru\r\n\0"s,
+                                     std::string("\x80\xFF\xE0 a\r\n", 8)};
+    std::string all(256, ' ');
+    for (int i = 0; i < 256; ++i)
+        all[i] = static_cast<char>(i);
+
+    for (int round = 0; round < 4000; ++round) {
+        const std::string& alphabet = round % 7 == 6 ? all : alphabets[round % 6];
+        const std::string raw = randomBytes(rng, rng() % 300, alphabet);
+        std::string fragment;
+        if (round % 3 == 0 && !raw.empty()) {
+            const std::size_t from = rng() % raw.size();
+            fragment = raw.substr(from, 1 + rng() % 6);  // often one that occurs, line ends and all
+        } else {
+            fragment = randomBytes(rng, rng() % 5, alphabet);
+        }
+        const std::string want = reference::pickLines(raw, fragment);
+        ASSERT_EQ(pick(raw, fragment), want) << "round " << round << " fragment '" << fragment << "' over '" << raw << "'";
+    }
+}
+
+}  // namespace

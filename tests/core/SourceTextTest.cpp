@@ -1,0 +1,79 @@
+#include "TempDir.h"
+
+#include <velquor/Errors.h>
+#include <velquor/SourceText.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+using velquor::SourceText;
+
+std::string loadError(const std::string& path)
+{
+    try {
+        SourceText::load(path);
+    } catch (const velquor::Error& error) {
+        return error.what();
+    }
+    return "(loaded)";
+}
+
+TEST(SourceText, LoadsEveryByteOfTheFile)
+{
+    TempDir dir;
+    std::string all;
+    for (int i = 255; i >= 0; --i)
+        all += static_cast<char>(i);
+    const SourceText source = SourceText::load(dir.write("all.txt", all));
+    EXPECT_EQ(source.raw(), all);
+    EXPECT_EQ(source.text(), all.substr(0, 255)) << "the text ends at the NUL";
+}
+
+TEST(SourceText, EmptyFileLoadsEmpty)
+{
+    TempDir dir;
+    const SourceText source = SourceText::load(dir.write("empty.txt", ""));
+    EXPECT_TRUE(source.raw().empty());
+}
+
+TEST(SourceText, IsASnapshotOfTheFileAsOpened)
+{
+    TempDir dir;
+    const std::string path = dir.write("list.txt", "a.ru\r\nb.com\r\n");
+    const SourceText source = SourceText::load(path);
+    dir.write("list.txt", "changed");
+    EXPECT_EQ(source.text(), "a.ru\r\nb.com\r\n");
+    std::filesystem::remove(path);
+    EXPECT_EQ(source.text(), "a.ru\r\nb.com\r\n");
+}
+
+TEST(SourceText, WhatCannotBeOpenedIsRefusedAtOnce)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("pipe.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dangling = dir.file("dangling.txt");
+    std::filesystem::create_symlink(dir.file("nowhere.txt"), dangling);
+
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"missing file", dir.file("missing.txt")},
+        {"folder", dir.path().string()},
+        {"FIFO with no writer", fifo},
+        {"character device", "/dev/zero"},
+        {"dangling link", dangling},
+        {"empty path", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(loadError(c.path), "Cannot open file " + c.path);
+    }
+}
+
+}  // namespace

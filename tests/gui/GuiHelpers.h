@@ -1,0 +1,67 @@
+#pragma once
+// What the window tests need to stand in for the user: answers for the file
+// dialogs and a hand that reads and dismisses the error box.
+
+#include <platform/FileDialog.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <deque>
+#include <optional>
+
+// Answers the file dialogs in turn from a queue; nullopt is a cancel.
+class DialogAnswers {
+public:
+    DialogAnswers()
+    {
+        TFileDialog::SetAnswerer([this](TFileDialog& dialog) -> std::optional<QString> {
+            ++asked;
+            offeredName = dialog.FileName;
+            if (answers.empty())
+                return std::nullopt;
+            const std::optional<QString> next = std::move(answers.front());
+            answers.pop_front();
+            return next;
+        });
+    }
+    ~DialogAnswers() { TFileDialog::SetAnswerer({}); }
+    DialogAnswers(const DialogAnswers&) = delete;
+    DialogAnswers& operator=(const DialogAnswers&) = delete;
+
+    std::deque<std::optional<QString>> answers;
+    int asked = 0;
+    QString offeredName;  // what the dialog had filled in when it opened
+};
+
+// Watches for message boxes while it lives; reads each one and presses OK.
+class MessageBoxWatcher {
+public:
+    MessageBoxWatcher()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            ++shown;
+            text = box->text();
+            title = box->windowTitle();
+            icon = box->icon();
+            buttons = box->standardButtons();
+            box->button(QMessageBox::Ok)->click();
+        });
+        timer_.start();
+    }
+
+    int shown = 0;
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+
+private:
+    QTimer timer_;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// Runs one Qt Test class inside the program's own application frame, so that
+// error boxes carry the real title and fonts resolve as in the program.
+
+#include <platform/Application.h>
+
+#include <QTest>
+
+#define VELQUOR_GUI_TEST_MAIN(TestClass)                            \
+    int main(int argc, char** argv)                                 \
+    {                                                               \
+        TApplication application(argc, argv);                       \
+        application.Initialize();                                   \
+        application.setTitle(QStringLiteral("Velquor v1.0"));       \
+        TestClass test;                                             \
+        return QTest::qExec(&test, argc, argv);                     \
+    }

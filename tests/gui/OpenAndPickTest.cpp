@@ -1,0 +1,206 @@
+// Opening a list and picking from it, driven through the window's buttons.
+
+#include "GuiHelpers.h"
+#include "GuiTestMain.h"
+#include "TempDir.h"
+#include "Unit1.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+using namespace std::string_literals;
+
+class OpenAndPickTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TempDir> dir;
+
+    static QString q(const std::string& path) { return QString::fromStdString(path); }
+
+    void open(const QString& path, DialogAnswers& dialogs)
+    {
+        dialogs.answers.push_back(path);
+        QTest::mouseClick(form->XPButton1, Qt::LeftButton);
+    }
+    std::string pick(const QString& fragment)
+    {
+        form->XPEdit1->setText(fragment);
+        QTest::mouseClick(form->XPButton2, Qt::LeftButton);
+        return std::string(form->Memo1->Bytes());
+    }
+    std::vector<std::string> sourceLines()
+    {
+        std::vector<std::string> lines;
+        for (std::string_view line : form->ComboBox1->Items())
+            lines.emplace_back(line);
+        return lines;
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<TempDir>();
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void cleanup()
+    {
+        form.reset();
+        dir.reset();
+    }
+
+    void openThenPickFillsTheResultBox()
+    {
+        DialogAnswers dialogs;
+        open(q(dir->write("list.txt", "xaby\r\nAB\nab\ra b\r\n\r\nab")), dialogs);
+        QCOMPARE(sourceLines(), (std::vector<std::string>{"xaby", "AB", "ab", "a b", "", "ab"}));
+        QCOMPARE(pick("ab"), "xaby\r\nab\r\nab\r\n"s);
+        QCOMPARE(form->XPEdit1->text(), QStringLiteral("ab"));
+        QCOMPARE(pick(""), ""s);
+        QCOMPARE(pick("ab "), ""s);
+    }
+
+    void typedTextInTheResultBoxIsGoneAfterTheNextPick()
+    {
+        DialogAnswers dialogs;
+        open(q(dir->write("list.txt", "a.ru\nb.com\n")), dialogs);
+        QTest::keyClicks(form->Memo1, "typed");
+        QCOMPARE(pick(".ru"), "a.ru\r\n"s);
+    }
+
+    void openingASecondFileReplacesTheFirst()
+    {
+        DialogAnswers dialogs;
+        open(q(dir->write("one.txt", "one.ru\nshared.ru\n")), dialogs);
+        open(q(dir->write("two.txt", "two.ru\n")), dialogs);
+        QCOMPARE(pick(".ru"), "two.ru\r\n"s);
+    }
+
+    void cancellingTheOpenDialogKeepsTheList()
+    {
+        DialogAnswers dialogs;
+        const QString first = q(dir->write("list.txt", "kept.ru\n"));
+        open(first, dialogs);
+        dialogs.answers.push_back(std::nullopt);
+        QTest::mouseClick(form->XPButton1, Qt::LeftButton);
+        QCOMPARE(dialogs.asked, 2);
+        QCOMPARE(dialogs.offeredName, first);
+        QCOMPARE(pick(".ru"), "kept.ru\r\n"s);
+    }
+
+    void aNameTypedWithoutExtensionGetsTxt()
+    {
+        DialogAnswers dialogs;
+        dir->write("list.txt", "from txt.ru\n");
+        dir->write("list", "from bare.ru\n");
+        open(q(dir->file("list")), dialogs);
+        QCOMPARE(form->OpenDialog1->FileName, q(dir->file("list.txt")));
+        QCOMPARE(pick(".ru"), "from txt.ru\r\n"s);
+    }
+
+    void theListIsWhatTheFileHeldWhenOpened()
+    {
+        DialogAnswers dialogs;
+        const std::string path = dir->write("list.txt", "a.ru\n");
+        open(q(path), dialogs);
+        dir->write("list.txt", "b.ru\nc.ru\n");
+        QCOMPARE(pick(".ru"), "a.ru\r\n"s);
+        std::filesystem::remove(path);
+        QCOMPARE(pick(".ru"), "a.ru\r\n"s);
+    }
+
+    void failedOpenShowsTheErrorAndKeepsTheList_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing file") << "missing.txt";
+        QTest::newRow("folder") << "folder.txt";
+        QTest::newRow("FIFO") << "pipe.txt";
+        QTest::newRow("Cyrillic name with a blank") << "нет такого файла.txt";
+    }
+    void failedOpenShowsTheErrorAndKeepsTheList()
+    {
+        QFETCH(QString, name);
+        std::filesystem::create_directory(dir->file("folder.txt"));
+        ::mkfifo(dir->file("pipe.txt").c_str(), 0600);
+        DialogAnswers dialogs;
+        open(q(dir->write("good.txt", "kept.ru\n")), dialogs);
+        form->Memo1->SetBytes("result as it was");
+
+        const QString path = q(dir->file(name.toStdString()));
+        MessageBoxWatcher boxes;
+        open(path, dialogs);
+        QTRY_COMPARE(boxes.shown, 1);
+        QCOMPARE(boxes.text, "Cannot open file " + path + ".");
+        QCOMPARE(boxes.title, QStringLiteral("Velquor v1.0"));
+        QCOMPARE(boxes.icon, QMessageBox::Critical);
+        QCOMPARE(boxes.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(std::string(form->Memo1->Bytes()), "result as it was"s);
+        QCOMPARE(pick(".ru"), "kept.ru\r\n"s);
+        QVERIFY(form->isVisible());
+    }
+
+    // Whatever the encoding, a picked line reaches the box byte for byte.
+    void pickedBytesReachTheResultBoxUnchanged_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("Windows-1251") << QByteArray("\xC0\xE4\xF0\xE5\xF1 #mail.ru");
+        QTest::newRow("invalid UTF-8") << QByteArray("\xFF\xFE\xC3 #\x80\xBF\xED\xA0\x80");
+        QTest::newRow("line and paragraph separators") << QByteArray("a\xE2\x80\xA8#b\xE2\x80\xA9");
+        QTest::newRow("no-break space") << QByteArray("a\xC2\xA0#");
+        QTest::newRow("control bytes") << QByteArray("\t#\x0B\x0C\x01\x1B\x7F");
+        QByteArray every;
+        for (int b = 1; b < 256; ++b)
+            if (b != '\r' && b != '\n')
+                every += static_cast<char>(b);
+        QTest::newRow("every byte but CR, LF, NUL") << every;
+    }
+    void pickedBytesReachTheResultBoxUnchanged()
+    {
+        QFETCH(QByteArray, line);
+        DialogAnswers dialogs;
+        const std::string bytes = line.toStdString();
+        open(q(dir->write("list.txt", bytes + "\r\nno hash\r\n" + bytes + "\n")), dialogs);
+        QCOMPARE(pick("#"), bytes + "\r\n" + bytes + "\r\n");
+    }
+
+    void aCyrillicFragmentPicksFromAUtf8List()
+    {
+        DialogAnswers dialogs;
+        open(q(dir->write("list.txt", "почта@пример.рф\r\nmail@example.com\r\n")), dialogs);
+        QCOMPARE(pick(QStringLiteral(".рф")), "почта@пример.рф\r\n"s);
+    }
+
+    void theRealOpenDialogOpensTheTypedFile()
+    {
+        const std::string path = dir->write("real.txt", "via dialog.ru\nother\n");
+        MessageBoxWatcher boxes;
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Текстовый файл (*.txt)")});
+            QCOMPARE(dialog->defaultSuffix(), QStringLiteral("txt"));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(q(path));
+            QTest::keyClick(name, Qt::Key_Return);
+            answered = true;
+        });
+        QTest::mouseClick(form->XPButton1, Qt::LeftButton);
+        QVERIFY(answered);
+        QCOMPARE(boxes.shown, 0);
+        QCOMPARE(form->OpenDialog1->FileName, q(path));
+        QCOMPARE(pick(".ru"), "via dialog.ru\r\n"s);
+    }
+};
+
+VELQUOR_GUI_TEST_MAIN(OpenAndPickTest)
+#include "OpenAndPickTest.moc"

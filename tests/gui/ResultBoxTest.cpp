@@ -1,0 +1,73 @@
+// The result box as a user edits it: line ends, pasting, wrapping, bytes.
+
+#include "GuiTestMain.h"
+
+#include <platform/Memo.h>
+
+#include <QClipboard>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+using namespace std::string_literals;
+
+class ResultBoxTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TMemo> memo;
+
+private slots:
+    void init()
+    {
+        memo = std::make_unique<TMemo>();
+        memo->resize(337, 129);
+        memo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(memo.get()));
+    }
+    void cleanup() { memo.reset(); }
+
+    void enterTypesCrLf()
+    {
+        QTest::keyClicks(memo.get(), "a");
+        QTest::keyClick(memo.get(), Qt::Key_Return);
+        QTest::keyClicks(memo.get(), "b");
+        QCOMPARE(std::string(memo->Bytes()), "a\r\nb"s);
+    }
+
+    void pastedLineEndsBecomeCrLf()
+    {
+        QApplication::clipboard()->setText(QStringLiteral("x\ny\rz"));
+        memo->paste();
+        QCOMPARE(std::string(memo->Bytes()), "x\r\ny\r\nz"s);
+    }
+
+    void longLinesWrapButStayOneLine()
+    {
+        const std::string line(2000, 'w');
+        memo->SetBytes(line + "\r\n");
+        QCOMPARE(memo->wrapMode(), QsciScintilla::WrapWord);
+        QCOMPARE(memo->lines(), 2);
+        QCOMPARE(std::string(memo->Bytes()), line + "\r\n");
+    }
+
+    void boxLooksLikeAPlainEdit()
+    {
+        QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        for (int margin = 0; margin < 5; ++margin)
+            QCOMPARE(memo->marginWidth(margin), 0);
+        QVERIFY(!memo->isReadOnly());
+    }
+
+    void settingBytesCannotBeUndoneIntoAMix()
+    {
+        memo->SetBytes("first\r\n");
+        memo->SetBytes("second\r\n");
+        memo->undo();
+        QCOMPARE(std::string(memo->Bytes()), "second\r\n"s);
+    }
+};
+
+VELQUOR_GUI_TEST_MAIN(ResultBoxTest)
+#include "ResultBoxTest.moc"

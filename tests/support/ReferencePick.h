@@ -1,0 +1,47 @@
+#pragma once
+// The obviously correct picker the fast one is held against: split the bytes
+// into lines one byte at a time, test each line with find, in order.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reference {
+
+inline std::vector<std::string> splitLines(std::string_view raw)
+{
+    std::vector<std::string> lines;
+    if (raw.empty())
+        return lines;
+    std::string line;
+    std::size_t i = 0;
+    for (;;) {
+        if (i == raw.size() || raw[i] == '\0') {
+            lines.push_back(line);
+            return lines;
+        }
+        const char c = raw[i++];
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+        if (c == '\r' && i < raw.size() && raw[i] == '\n')
+            ++i;
+        if (i == raw.size() || raw[i] == '\0')
+            return lines;
+    }
+}
+
+inline std::string pickLines(std::string_view raw, std::string_view fragment)
+{
+    std::string picked;
+    for (const std::string& line : splitLines(raw)) {
+        if (!fragment.empty() && line.find(fragment) != std::string::npos)
+            picked += line + "\r\n";
+    }
+    return picked;
+}
+
+}  // namespace reference
