@@ -6,14 +6,21 @@
 #include <platform/WindowFont.h>
 #include <platform/XPThemeAPI.h>
 #include <velquor/Pick.h>
+#include <velquor/SaveFile.h>
 #include <velquor/SourceText.h>
 
+#include <QDesktopServices>
 #include <QFile>
+#include <QUrl>
 #include <QScreen>
 
 TForm1* Form1 = nullptr;
 
+const char* const TForm1::DeveloperSite = "https://velquor.example/";
+
 namespace {
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 void setUpTextFileDialog(TFileDialog* dialog)
 {
@@ -41,6 +48,8 @@ TForm1::TForm1(QWidget* parent)
 
     bindClick(XPButton1, &TForm1::XPButton1Click);
     bindClick(XPButton2, &TForm1::XPButton2Click);
+    bindClick(XPButton3, &TForm1::XPButton3Click);
+    bindClick(XPButton4, &TForm1::XPButton4Click);
     // A button captioned as the way out closes the window, as its close box does.
     connect(XPButton5, &QAbstractButton::clicked, this, &QWidget::close);
     Memo1->setFocus();
@@ -68,7 +77,7 @@ void TForm1::XPButton1Click(QObject*)
     if (!OpenDialog1->Execute())
         return;
     BusyCursor busy;
-    ComboBox1->Assign(velquor::SourceText::load(QFile::encodeName(OpenDialog1->FileName).toStdString()));
+    ComboBox1->Assign(velquor::SourceText::load(localPath(OpenDialog1->FileName)));
 }
 
 void TForm1::XPButton2Click(QObject*)
@@ -77,4 +86,18 @@ void TForm1::XPButton2Click(QObject*)
     Memo1->Clear();
     const QByteArray fragment = XPEdit1->text().toLocal8Bit();
     Memo1->SetBytes(velquor::pickLines(ComboBox1->Source().text(), {fragment.constData(), static_cast<std::size_t>(fragment.size())}));
+}
+
+void TForm1::XPButton3Click(QObject*)
+{
+    if (!SaveDialog1->Execute())
+        return;
+    BusyCursor busy;
+    velquor::saveFile(localPath(SaveDialog1->FileName), Memo1->Bytes());
+}
+
+void TForm1::XPButton4Click(QObject*)
+{
+    // The browser runs on its own; a launch that fails is not the user's concern here.
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(DeveloperSite)));
 }

@@ -23,6 +23,13 @@ public:
     void XPButton1Click(QObject* Sender);
     // Pick: fills the result box with every line that holds the fragment.
     void XPButton2Click(QObject* Sender);
+    // Save: writes the result box, as it stands, to the chosen file.
+    void XPButton3Click(QObject* Sender);
+    // Site: opens the developer's home page in the system's browser.
+    void XPButton4Click(QObject* Sender);
+
+    // The developer's home page: fixed here, never taken from input.
+    static const char* const DeveloperSite;
 
 protected:
     void showEvent(QShowEvent* event) override;

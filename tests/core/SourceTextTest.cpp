@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +77,32 @@ TEST(SourceText, WhatCannotBeOpenedIsRefusedAtOnce)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(loadError(c.path), "Cannot open file " + c.path);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A list bigger than the memory the process may have: the load must refuse it
+// cleanly. Run in a child so that the address-space limit stays there.
+TEST(SourceText, AFileTooBigForMemoryIsOutOfMemory)
+{
+    TempDir dir;
+    const std::string path = dir.file("huge.txt");
+    {
+        std::ofstream(path, std::ios::binary).put('x');
+        std::filesystem::resize_file(path, 8ull << 30);  // sparse: takes no disk
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{1ull << 30, 1ull << 30};
+        ::setrlimit(RLIMIT_AS, &limit);
+        ::_exit(loadError(path) == "Out of memory" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not see 'Out of memory'";
 }
 
 }  // namespace

@@ -9,12 +9,37 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include <memory>
 #include <string>
 
 using namespace std::string_literals;
+
+namespace {
+
+// Lets the process map at most `headroom` more bytes than it has now.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(unsigned long long headroom)
+    {
+        ::getrlimit(RLIMIT_AS, &saved_);
+        unsigned long long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlimit tight{pages * ::sysconf(_SC_PAGESIZE) + headroom, saved_.rlim_max};
+        ::setrlimit(RLIMIT_AS, &tight);
+    }
+    ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+}  // namespace
 
 class OpenAndPickTest : public QObject {
     Q_OBJECT
@@ -145,6 +170,25 @@ private slots:
         QCOMPARE(std::string(form->Memo1->Bytes()), "result as it was"s);
         QCOMPARE(pick(".ru"), "kept.ru\r\n"s);
         QVERIFY(form->isVisible());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void aListTooBigForMemoryIsRefusedAndTheOldOneKept()
+    {
+        DialogAnswers dialogs;
+        open(q(dir->write("good.txt", "kept.ru\n")), dialogs);
+        const std::string huge = dir->write("huge.txt", "x");
+        std::filesystem::resize_file(huge, 8ull << 30);  // sparse: takes no disk
+
+        MessageBoxWatcher boxes;
+        {
+            // Whatever the machine's overcommit policy, 8 GB must not fit.
+            AddressSpaceLimit limit(1ull << 30);
+            open(q(huge), dialogs);
+        }
+        QTRY_COMPARE(boxes.shown, 1);
+        QCOMPARE(boxes.text, QStringLiteral("Out of memory."));
+        QCOMPARE(pick(".ru"), "kept.ru\r\n"s);
     }
 
     // Whatever the encoding, a picked line reaches the box byte for byte.

@@ -27,9 +27,10 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::string file(std::string_view name) const { return (path_ / name).string(); }
 
-    std::string write(std::string_view name, std::string_view bytes) const
+    std::string write(std::string_view name, std::string_view bytes) const { return writeTo(file(name), bytes); }
+
+    static std::string writeTo(const std::string& where, std::string_view bytes)
     {
-        const std::string where = file(name);
         std::ofstream(where, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return where;
     }

@@ -1,0 +1,132 @@
+#include "velquor/SaveFile.h"
+
+#include "velquor/Errors.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velquor {
+
+namespace {
+
+// A link is followed, so that saving through it replaces the file it names
+// rather than the link.
+std::string resolveLinks(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (n <= 0)
+        return path;
+    std::string resolved(target, static_cast<std::size_t>(n));
+    if (resolved.front() != '/') {
+        const std::size_t slash = path.rfind('/');
+        resolved = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + resolved;
+    }
+    return resolveLinks(resolved);
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+mode_t modeForNewFile()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The half-written file beside the target, removed unless it is kept.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& target)
+        : path_(folderOf(target) + "/.velquor-save-XXXXXX")
+    {
+        fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+    }
+    ~TemporaryFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!kept_)
+            ::unlink(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    bool created() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+
+    bool writeAll(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return ::fsync(fd_) == 0;
+    }
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+    bool renameTo(const std::string& target)
+    {
+        kept_ = ::rename(path_.c_str(), target.c_str()) == 0;
+        return kept_;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool kept_ = false;
+};
+
+}  // namespace
+
+void saveFile(const std::string& path, std::string_view bytes)
+{
+    const std::string target = resolveLinks(path);
+    const Error cannotCreate(messages::cannotCreateFile(path));
+
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    // A file without write permission is read-only for everyone, root included.
+    if (exists && (!S_ISREG(existing.st_mode) || (existing.st_mode & 0222) == 0))
+        throw cannotCreate;
+
+    TemporaryFile temporary(target);
+    if (!temporary.created())
+        throw cannotCreate;
+    if (exists) {
+        // Best effort: only root may hand a file to another owner.
+        [[maybe_unused]] const int ignored = ::fchown(temporary.fd(), existing.st_uid, existing.st_gid);
+        ::fchmod(temporary.fd(), existing.st_mode & 07777);
+    } else {
+        ::fchmod(temporary.fd(), modeForNewFile());
+    }
+
+    if (!temporary.writeAll(bytes) || !temporary.close())
+        throw Error(messages::streamWriteError);
+    if (!temporary.renameTo(target))
+        throw cannotCreate;
+}
+
+}  // namespace velquor

@@ -1,0 +1,19 @@
+#pragma once
+// Saving without ever losing the file that was there: the bytes go to a new
+// file beside the target, which replaces the target only once all of them
+// are safely written.
+
+#include <string>
+#include <string_view>
+
+namespace velquor {
+
+// Writes bytes to path, exactly, replacing any file there. Throws Error:
+// "Cannot create file <path>" when the target cannot be created or replaced
+// (missing or unwritable folder, a folder or other non-file in its place, a
+// read-only file); "Stream write error" when the bytes cannot all be written
+// (disk full). On every failure the old file is untouched and nothing new is
+// left behind. A replaced file keeps its permissions.
+void saveFile(const std::string& path, std::string_view bytes);
+
+}  // namespace velquor

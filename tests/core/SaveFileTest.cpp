@@ -1,0 +1,175 @@
+#include "TempDir.h"
+
+#include <velquor/Errors.h>
+#include <velquor/SaveFile.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string saveError(const std::string& path, std::string_view bytes)
+{
+    try {
+        velquor::saveFile(path, bytes);
+    } catch (const velquor::Error& error) {
+        return error.what();
+    }
+    return "(saved)";
+}
+
+std::vector<std::string> filesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs body in a child process and returns what it wrote to its pipe; the
+// child may change its limits or its user without touching the test process.
+template <typename Body>
+std::string inChild(Body body)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return "(no pipe)";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        const std::string said = body();
+        [[maybe_unused]] auto n = ::write(pipeFds[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    ::waitpid(child, nullptr, 0);
+    return said;
+}
+
+TEST(SaveFile, WritesExactlyTheBytes)
+{
+    TempDir dir;
+    std::string every;
+    for (int b = 0; b < 256; ++b)
+        every += static_cast<char>(b);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"two picked lines", "a\r\nb\r\n"},
+        {"nothing at all", ""},
+        {"last line without a line end", "a\r\nlast"},
+        {"every byte value", every},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("out.txt");
+        velquor::saveFile(path, c.bytes);
+        EXPECT_EQ(TempDir::read(path), c.bytes);
+        EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"out.txt"});
+    }
+}
+
+TEST(SaveFile, ReplacesAnExistingFileAndKeepsItsPermissions)
+{
+    TempDir dir;
+    const std::string path = dir.write("out.txt", "old contents that are longer");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    velquor::saveFile(path, "new");
+    EXPECT_EQ(TempDir::read(path), "new");
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(SaveFile, SavingThroughALinkReplacesTheFileItNames)
+{
+    TempDir dir;
+    const std::string real = dir.write("real.txt", "old");
+    const std::string link = dir.file("link.txt");
+    fs::create_symlink("real.txt", link);
+    velquor::saveFile(link, "new");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(TempDir::read(real), "new");
+}
+
+TEST(SaveFile, RefusesWhatCannotBeCreatedAndLeavesEverythingAsItWas)
+{
+    TempDir dir;
+    const std::string readOnly = dir.write("readonly.txt", "precious");
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directory(dir.file("folder.txt"));
+
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"folder does not exist", dir.file("no such folder/out.txt")},
+        {"path is a folder", dir.file("folder.txt")},
+        {"target is read-only", readOnly},
+        {"empty path", ""},
+    };
+    const std::vector<std::string> before = filesIn(dir.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(saveError(c.path, "new bytes"), "Cannot create file " + c.path);
+        EXPECT_EQ(filesIn(dir.path()), before);
+    }
+    EXPECT_EQ(TempDir::read(readOnly), "precious");
+}
+
+TEST(SaveFile, AFolderTheUserCannotWriteIsRefused)
+{
+    TempDir dir;
+    const fs::path folder = dir.path() / "locked";
+    fs::create_directory(folder);
+    const std::string old = (folder / "out.txt").string();
+    TempDir::writeTo(old, "old");  // written before the folder is locked
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+                                | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);
+
+    const std::string said = inChild([&] {
+        // Root may write anywhere: drop to an ordinary user as a person would be.
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (!nobody || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+                return std::string("(could not drop privileges)");
+        }
+        return saveError(old, "new") + "|" + saveError((folder / "fresh.txt").string(), "new");
+    });
+    EXPECT_EQ(said, "Cannot create file " + old + "|Cannot create file " + (folder / "fresh.txt").string());
+    EXPECT_EQ(TempDir::read(old), "old");
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"out.txt"});
+}
+
+TEST(SaveFile, AShortWriteLeavesTheOldFileAndNoTrace)
+{
+    TempDir dir;
+    const std::string path = dir.write("out.txt", "the old file");
+    const std::string said = inChild([&] {
+        // A file size limit makes the write stop short just as a full disk does.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        return saveError(path, std::string(1 << 20, 'x'));
+    });
+    EXPECT_EQ(said, "Stream write error");
+    EXPECT_EQ(TempDir::read(path), "the old file");
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"out.txt"});
+}
+
+}  // namespace

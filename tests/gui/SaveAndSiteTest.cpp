@@ -1,0 +1,240 @@
+// Saving the result box and the site link, driven through the window.
+
+#include "GuiHelpers.h"
+#include "GuiTestMain.h"
+#include "TempDir.h"
+#include "Unit1.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QUrl>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+// Takes the place of the system's browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+class SaveAndSiteTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TempDir> dir;
+
+    static QString q(const std::string& path) { return QString::fromStdString(path); }
+
+    void openAndPick(const std::string& listBytes, const QString& fragment, DialogAnswers& dialogs)
+    {
+        dialogs.answers.push_back(q(dir->write("list.txt", listBytes)));
+        QTest::mouseClick(form->XPButton1, Qt::LeftButton);
+        form->XPEdit1->setText(fragment);
+        QTest::mouseClick(form->XPButton2, Qt::LeftButton);
+    }
+    void save(const QString& typed, DialogAnswers& dialogs)
+    {
+        dialogs.answers.push_back(typed);
+        QTest::mouseClick(form->XPButton3, Qt::LeftButton);
+    }
+    std::vector<std::string> files()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir->path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<TempDir>();
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void cleanup()
+    {
+        form.reset();
+        dir.reset();
+    }
+
+    void pickThenSaveWritesThePickedLinesWithCrLf()
+    {
+        DialogAnswers dialogs;
+        openAndPick("a;\nx\rb;", ";", dialogs);
+        save(q(dir->file("out.txt")), dialogs);
+        QCOMPARE(TempDir::read(dir->file("out.txt")), "a;\r\nb;\r\n"s);
+    }
+
+    void everyByteValueSurvivesPickAndSave()
+    {
+        std::string line;
+        for (int b = 1; b < 256; ++b)
+            if (b != '\r' && b != '\n')
+                line += static_cast<char>(b);
+        DialogAnswers dialogs;
+        openAndPick(line + "\r\nother\n" + line, "#", dialogs);
+        save(q(dir->file("out.txt")), dialogs);
+        QCOMPARE(TempDir::read(dir->file("out.txt")), line + "\r\n" + line + "\r\n");
+    }
+
+    void savesTheBoxAsTheUserLeftIt()
+    {
+        DialogAnswers dialogs;
+        openAndPick("one.ru\n", ".ru", dialogs);
+        form->Memo1->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+        QTest::keyClicks(form->Memo1, "typed");
+        QTest::keyClick(form->Memo1, Qt::Key_Return);
+        QApplication::clipboard()->setText(QStringLiteral("pasted\nlines"));
+        form->Memo1->paste();
+        save(q(dir->file("out.txt")), dialogs);
+        QCOMPARE(TempDir::read(dir->file("out.txt")), "one.ru\r\ntyped\r\npasted\r\nlines"s);
+    }
+
+    void anEmptyBoxSavesAnEmptyFile()
+    {
+        DialogAnswers dialogs;
+        save(q(dir->file("empty.txt")), dialogs);
+        QVERIFY(fs::exists(dir->file("empty.txt")));
+        QCOMPARE(fs::file_size(dir->file("empty.txt")), 0u);
+    }
+
+    void aWrappedLongLineIsSavedAsOneLine()
+    {
+        const std::string line(3000, 'w');
+        DialogAnswers dialogs;
+        openAndPick(line + "\n", "w", dialogs);
+        QVERIFY(form->Memo1->SendScintilla(QsciScintilla::SCI_WRAPCOUNT, 0) > 1);
+        save(q(dir->file("out.txt")), dialogs);
+        QCOMPARE(TempDir::read(dir->file("out.txt")), line + "\r\n");
+    }
+
+    void typedNamesGetTxtUnlessTheyHaveAnExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("bare name") << "result" << "result.txt";
+        QTest::newRow("own extension") << "result.csv" << "result.csv";
+        QTest::newRow("txt already") << "result.txt" << "result.txt";
+    }
+    void typedNamesGetTxtUnlessTheyHaveAnExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        DialogAnswers dialogs;
+        form->Memo1->SetBytes("x\r\n");
+        save(q(dir->file(typed.toStdString())), dialogs);
+        QCOMPARE(files(), std::vector<std::string>{saved.toStdString()});
+        QCOMPARE(form->SaveDialog1->FileName, q(dir->file(saved.toStdString())));
+    }
+
+    void anExistingFileIsReplacedWithoutAQuestion()
+    {
+        const std::string path = dir->write("out.txt", "old contents, longer than the new");
+        DialogAnswers dialogs;
+        MessageBoxWatcher boxes;
+        form->Memo1->SetBytes("new\r\n");
+        save(q(path), dialogs);
+        QCOMPARE(TempDir::read(path), "new\r\n"s);
+        QCOMPARE(boxes.shown, 0);
+    }
+
+    void cancellingWritesNothingAndOffersTheLastName()
+    {
+        DialogAnswers dialogs;
+        form->Memo1->SetBytes("first\r\n");
+        const QString path = q(dir->file("out.txt"));
+        save(path, dialogs);
+        form->Memo1->SetBytes("second\r\n");
+        dialogs.answers.push_back(std::nullopt);
+        QTest::mouseClick(form->XPButton3, Qt::LeftButton);
+        QCOMPARE(dialogs.offeredName, path);
+        QCOMPARE(TempDir::read(path.toStdString()), "first\r\n"s);
+        QCOMPARE(files(), std::vector<std::string>{"out.txt"});
+    }
+
+    void aFailedSaveShowsTheErrorAndLosesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("folder does not exist") << "missing/out.txt";
+        QTest::newRow("path is a folder") << "folder.txt";
+        QTest::newRow("target is read-only") << "readonly.txt";
+    }
+    void aFailedSaveShowsTheErrorAndLosesNothing()
+    {
+        QFETCH(QString, name);
+        fs::create_directory(dir->file("folder.txt"));
+        const std::string readOnly = dir->write("readonly.txt", "precious");
+        fs::permissions(readOnly, fs::perms::owner_read);
+        const std::vector<std::string> before = files();
+
+        DialogAnswers dialogs;
+        form->Memo1->SetBytes("the result\r\n");
+        MessageBoxWatcher boxes;
+        const QString path = q(dir->file(name.toStdString()));
+        save(path, dialogs);
+        QTRY_COMPARE(boxes.shown, 1);
+        QCOMPARE(boxes.text, "Cannot create file " + path + ".");
+        QCOMPARE(boxes.title, QStringLiteral("Velquor v1.0"));
+        QCOMPARE(boxes.icon, QMessageBox::Critical);
+        QCOMPARE(std::string(form->Memo1->Bytes()), "the result\r\n"s);
+        QCOMPARE(files(), before);
+        QCOMPARE(TempDir::read(readOnly), "precious"s);
+    }
+
+    void theRealSaveDialogSavesToTheTypedName()
+    {
+        form->Memo1->SetBytes("via the real dialog\r\n");
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+            QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(q(dir->file("typed")));
+            QTest::keyClick(name, Qt::Key_Return);
+            answered = true;
+        });
+        QTest::mouseClick(form->XPButton3, Qt::LeftButton);
+        QVERIFY(answered);
+        QCOMPARE(TempDir::read(dir->file("typed.txt")), "via the real dialog\r\n"s);
+    }
+
+    void siteButtonOpensTheSiteOncePerClickAndTouchesNothing()
+    {
+        UrlCatcher browser;
+        DialogAnswers dialogs;
+        openAndPick("a.ru\nb.com\n", ".ru", dialogs);
+        form->Memo1->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+        QTest::keyClicks(form->Memo1, "edited");
+        const std::string box(form->Memo1->Bytes());
+        for (int click = 0; click < 3; ++click)
+            QTest::mouseClick(form->XPButton4, Qt::LeftButton);
+        QCOMPARE(browser.opened.size(), 3);
+        QCOMPARE(browser.opened.first(), QUrl(QString::fromLatin1(TForm1::DeveloperSite)));
+        QCOMPARE(browser.opened.first().scheme(), QStringLiteral("https"));
+        QCOMPARE(std::string(form->Memo1->Bytes()), box);
+        QCOMPARE(form->XPEdit1->text(), QStringLiteral(".ru"));
+        QCOMPARE(form->ComboBox1->Items().size(), 2u);
+    }
+};
+
+VELQUOR_GUI_TEST_MAIN(SaveAndSiteTest)
+#include "SaveAndSiteTest.moc"
