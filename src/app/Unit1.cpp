@@ -85,7 +85,9 @@ void TForm1::XPButton2Click(QObject*)
     BusyCursor busy;
     Memo1->Clear();
     const QByteArray fragment = XPEdit1->text().toLocal8Bit();
-    Memo1->SetBytes(velquor::pickLines(ComboBox1->Source().text(), {fragment.constData(), static_cast<std::size_t>(fragment.size())}));
+    Memo1->SetBytes(
+        velquor::pickLines(ComboBox1->Source().text(), {fragment.constData(), static_cast<std::size_t>(fragment.size())})
+            .view());
 }
 
 void TForm1::XPButton3Click(QObject*)

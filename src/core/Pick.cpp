@@ -10,9 +10,9 @@ bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
-std::string pickLines(std::string_view text, std::string_view fragment)
+ByteBuffer pickLines(std::string_view text, std::string_view fragment)
 {
-    std::string picked;
+    ByteBuffer picked;
     if (fragment.empty() || fragment.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
         return picked;
 
@@ -29,7 +29,8 @@ std::string pickLines(std::string_view text, std::string_view fragment)
         const char* lineEnd = hit + fragment.size();
         while (lineEnd < end && !isLineEnd(*lineEnd))
             ++lineEnd;
-        picked.append(lineStart, lineEnd);
+        const auto length = static_cast<std::size_t>(lineEnd - lineStart);
+        picked.append(lineStart, length);
         picked.append("\r\n", 2);
         from = lineEnd;
     }

@@ -4,7 +4,6 @@
 #include "velquor/LineSplit.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,15 +49,9 @@ std::size_t readFully(int fd, char* into, std::size_t size)
 
 }  // namespace
 
-void SourceText::FreeBytes::operator()(char* p) const noexcept { std::free(p); }
-
-SourceText SourceText::adopt(std::unique_ptr<char[], FreeBytes> data, std::size_t size)
+SourceText::SourceText(ByteBuffer bytes)
+    : bytes_(std::move(bytes)), textSize_(textBeforeNul(bytes_.view()).size())
 {
-    SourceText source;
-    source.data_ = std::move(data);
-    source.rawSize_ = size;
-    source.textSize_ = textBeforeNul(source.raw()).size();
-    return source;
 }
 
 SourceText SourceText::load(const std::string& path)
@@ -72,20 +65,17 @@ SourceText SourceText::load(const std::string& path)
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
 
     const auto size = static_cast<std::size_t>(info.st_size);
-    std::unique_ptr<char[], FreeBytes> data(static_cast<char*>(std::malloc(size ? size : 1)));
-    if (!data)
-        throw Error(messages::outOfMemory);
-    const std::size_t got = readFully(fd.get(), data.get(), size);
-    return adopt(std::move(data), got);
+    ByteBuffer bytes;
+    bytes.reserve(size);
+    bytes.commit(readFully(fd.get(), bytes.end(), size));
+    return SourceText(std::move(bytes));
 }
 
-SourceText SourceText::fromBytes(std::string_view bytes)
+SourceText SourceText::fromBytes(std::string_view raw)
 {
-    std::unique_ptr<char[], FreeBytes> data(static_cast<char*>(std::malloc(bytes.size() ? bytes.size() : 1)));
-    if (!data)
-        throw Error(messages::outOfMemory);
-    std::memcpy(data.get(), bytes.data(), bytes.size());
-    return adopt(std::move(data), bytes.size());
+    ByteBuffer bytes;
+    bytes.append(raw.data(), raw.size());
+    return SourceText(std::move(bytes));
 }
 
 }  // namespace velquor

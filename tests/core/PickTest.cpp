@@ -14,7 +14,7 @@ using namespace std::string_literals;
 
 std::string pick(std::string_view raw, std::string_view fragment)
 {
-    return velquor::pickLines(velquor::textBeforeNul(raw), fragment);
+    return std::string(velquor::pickLines(velquor::textBeforeNul(raw), fragment).view());
 }
 
 struct PickCase {
@@ -76,11 +76,13 @@ TEST(Pick, MatchesTheReferenceOnRandomInput)
 
     for (int round = 0; round < 4000; ++round) {
         const std::string& alphabet = round % 7 == 6 ? all : alphabets[round % 6];
-        const std::string raw = randomBytes(rng, rng() % 300, alphabet);
+        // Now and then long texts and fragments, to cross the vector search's blocks.
+        const bool longOne = round % 10 == 0;
+        const std::string raw = randomBytes(rng, rng() % (longOne ? 3000 : 300), alphabet);
         std::string fragment;
         if (round % 3 == 0 && !raw.empty()) {
             const std::size_t from = rng() % raw.size();
-            fragment = raw.substr(from, 1 + rng() % 6);  // often one that occurs, line ends and all
+            fragment = raw.substr(from, 1 + rng() % (longOne ? 80 : 6));  // often one that occurs, line ends and all
         } else {
             fragment = randomBytes(rng, rng() % 5, alphabet);
         }

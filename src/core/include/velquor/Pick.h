@@ -2,7 +2,8 @@
 // Picking: every line of a text that contains a fragment, byte for byte and
 // case-sensitive, in file order, repeats kept, each followed by CR LF.
 
-#include <string>
+#include "velquor/ByteBuffer.h"
+
 #include <string_view>
 
 namespace velquor {
@@ -11,6 +12,6 @@ namespace velquor {
 // An empty fragment, or one holding CR, LF or NUL, picks nothing: no line can
 // contain those bytes. The result is what testing each line in turn would
 // give, but found by searching the whole text and widening each hit to its line.
-std::string pickLines(std::string_view text, std::string_view fragment);
+ByteBuffer pickLines(std::string_view text, std::string_view fragment);
 
 }  // namespace velquor

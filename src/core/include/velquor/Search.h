@@ -1,6 +1,7 @@
 #pragma once
 // Substring search over a large buffer, the hot loop of every pick.
 
+#include <cstddef>
 #include <string_view>
 
 namespace velquor {
@@ -16,6 +17,11 @@ public:
 
 private:
     std::string_view needle_;
+    // Offsets in the needle of its two rarest bytes (by how often they occur
+    // in ordinary text): the vector prefilter looks for both at once, which
+    // is rare even where each byte alone is common.
+    std::size_t rare1_ = 0;
+    std::size_t rare2_ = 0;
 };
 
 }  // namespace velquor

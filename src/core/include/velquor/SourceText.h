@@ -2,8 +2,9 @@
 // A snapshot of one text file's bytes, taken whole at load time, so that later
 // changes to the file (or its removal) cannot change or break what was loaded.
 
+#include "velquor/ByteBuffer.h"
+
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,18 +24,14 @@ public:
     static SourceText fromBytes(std::string_view bytes);
 
     // Every byte read from the file.
-    std::string_view raw() const { return {data_.get(), rawSize_}; }
+    std::string_view raw() const { return bytes_.view(); }
     // The bytes that make up lines: everything before the first NUL.
-    std::string_view text() const { return {data_.get(), textSize_}; }
+    std::string_view text() const { return raw().substr(0, textSize_); }
 
 private:
-    struct FreeBytes {
-        void operator()(char* p) const noexcept;
-    };
-    static SourceText adopt(std::unique_ptr<char[], FreeBytes> data, std::size_t size);
+    explicit SourceText(ByteBuffer bytes);
 
-    std::unique_ptr<char[], FreeBytes> data_;
-    std::size_t rawSize_ = 0;
+    ByteBuffer bytes_;
     std::size_t textSize_ = 0;
 };
 

@@ -1,0 +1,263 @@
+// Measures the program's own code on a big generated list, next to the floor
+// (a plain read of the file), a plain Qt text box and the command-line tools
+// people use for this job today. Prints a table and "ratio NAME VALUE" lines.
+//
+//   velquor_bench [--lines N] [--repeat R] [--dir FOLDER] [--no-reference-box]
+
+#include "ListGenerator.h"
+
+#include <platform/Memo.h>
+#include <velquor/Pick.h>
+#include <velquor/SaveFile.h>
+#include <velquor/SourceText.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Options {
+    std::uint64_t lines = 50'000'000;
+    int repeat = 3;
+    std::string dir = std::filesystem::temp_directory_path().string();
+    bool referenceBox = true;
+    bool childRss = false;
+};
+
+struct Timing {
+    double median = 0, low = 0, high = 0;
+};
+
+double seconds(const std::function<void()>& step)
+{
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+Timing measure(int repeat, const std::function<void()>& step)
+{
+    std::vector<double> runs;
+    for (int i = 0; i < repeat; ++i)
+        runs.push_back(seconds(step));
+    std::sort(runs.begin(), runs.end());
+    return {runs[runs.size() / 2], runs.front(), runs.back()};
+}
+
+void readIntoFreshBuffer(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    struct stat info {};
+    ::fstat(fd, &info);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    char* buffer = static_cast<char*>(std::malloc(size));
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::read(fd, buffer + done, size - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    std::free(buffer);
+}
+
+void plainWrite(const std::string& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+long peakRssKb()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+bool haveTool(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Fills the box and paints it once, as the pick command's result appears.
+void showInBox(TMemo& box, std::string_view picked)
+{
+    box.SetBytes(picked);
+    box.repaint();
+}
+
+// The longest the event loop is kept from input while the box finishes its
+// work after the first paint (wrapping the rest of a long result).
+double longestStallAfterPaint(double forSeconds)
+{
+    double longest = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(forSeconds);
+    while (std::chrono::steady_clock::now() < until) {
+        longest = std::max(longest, seconds([] { QApplication::processEvents(QEventLoop::AllEvents, 5); }));
+        ::usleep(1000);
+    }
+    return longest;
+}
+
+// Only what a user's session holds: the list, the pick, the box.
+int childRss(const std::string& path)
+{
+    TMemo box;
+    box.resize(337, 129);
+    box.show();
+    {
+        const velquor::SourceText source = velquor::SourceText::load(path);
+        showInBox(box, velquor::pickLines(source.text(), ".ru").view());
+        QApplication::processEvents();
+        std::printf("%ld\n", peakRssKb());
+    }
+    return 0;
+}
+
+void row(const char* name, const Timing& t)
+{
+    std::printf("| %-34s | %9.3f | %9.3f | %9.3f |\n", name, t.median, t.low, t.high);
+}
+
+void ratio(const char* name, double value) { std::printf("ratio %s %.3f\n", name, value); }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--lines" && i + 1 < argc)
+            options.lines = std::stoull(argv[++i]);
+        else if (arg == "--repeat" && i + 1 < argc)
+            options.repeat = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--dir" && i + 1 < argc)
+            options.dir = argv[++i];
+        else if (arg == "--no-reference-box")
+            options.referenceBox = false;
+        else if (arg == "--child-rss")
+            options.childRss = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--lines N] [--repeat R] [--dir FOLDER] [--no-reference-box]\n", argv[0]);
+            return 2;
+        }
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const std::string list = options.dir + "/velquor-bench-" + std::to_string(options.lines) + ".txt";
+    if (options.childRss)
+        return childRss(list);
+    if (!std::filesystem::exists(list)) {
+        std::fprintf(stderr, "generating %s ...\n", list.c_str());
+        bench::writeList(list, options.lines);
+    }
+    const double fileMb = std::filesystem::file_size(list) / 1e6;
+    const std::string out = options.dir + "/velquor-bench-out.txt";
+    const int r = options.repeat;
+
+    std::printf("list: %s, %llu lines, %.1f MB; %d runs a step (median, low, high in seconds)\n\n", list.c_str(),
+                static_cast<unsigned long long>(options.lines), fileMb, r);
+    std::printf("| %-34s | %9s | %9s | %9s |\n|%s|%s|%s|%s|\n", "step", "median", "low", "high",
+                std::string(36, '-').c_str(), std::string(11, '-').c_str(), std::string(11, '-').c_str(),
+                std::string(11, '-').c_str());
+
+    const Timing floor = measure(r, [&] { readIntoFreshBuffer(list); });
+    row("floor: read() into a fresh buffer", floor);
+
+    velquor::SourceText source;
+    const Timing open = measure(r, [&] { source = {}; source = velquor::SourceText::load(list); });
+    row("open", open);
+
+    velquor::ByteBuffer picked;
+    const Timing pickRu = measure(r, [&] { picked = velquor::pickLines(source.text(), ".ru"); });
+    row("pick \".ru\"", pickRu);
+    velquor::ByteBuffer rare;
+    const Timing pickRare = measure(r, [&] { rare = velquor::pickLines(source.text(), bench::rareFragment); });
+    row("pick rare fragment", pickRare);
+    std::printf("| %-34s | %9.1f MB, %zu bytes rare |\n", "picked \".ru\"", picked.size() / 1e6, rare.size());
+
+    TMemo box;
+    box.resize(337, 129);
+    box.show();
+    QApplication::processEvents();  // exposed, so that the paint below is real
+    const Timing show = measure(r, [&] { box.Clear(); showInBox(box, picked.view()); });
+    row("show in the result box", show);
+    const double stall = longestStallAfterPaint(2.0);
+    std::printf("| %-34s | %9.3f |\n", "longest stall after first paint", stall);
+    box.Clear();
+
+    Timing plainBox;
+    if (options.referenceBox) {
+        QPlainTextEdit reference;
+        reference.resize(337, 129);
+        reference.show();
+        QApplication::processEvents();
+        plainBox = measure(1, [&] {
+            reference.setPlainText(QString::fromUtf8(picked.data(), static_cast<qsizetype>(picked.size())));
+            reference.repaint();
+        });
+        row("reference: QPlainTextEdit", plainBox);
+    }
+
+    const Timing save = measure(r, [&] { velquor::saveFile(out, picked.view()); });
+    row("save", save);
+    const Timing write = measure(r, [&] { plainWrite(out, picked.view()); });
+    row("reference: plain write()", write);
+
+    Timing rg, grep;
+    const bool haveRg = haveTool("rg");
+    if (haveRg) {
+        rg = measure(r, [&] { std::system(("rg --no-config -F -e .ru '" + list + "' > '" + out + "'").c_str()); });
+        row("reference: rg -F .ru", rg);
+        const Timing rgRare = measure(r, [&] {
+            std::system(("rg --no-config -F -e '" + std::string(bench::rareFragment) + "' '" + list + "' > '" + out + "'").c_str());
+        });
+        row("reference: rg -F rare", rgRare);
+    }
+    grep = measure(r, [&] { std::system(("LC_ALL=C grep -F -e .ru '" + list + "' > '" + out + "'").c_str()); });
+    row("reference: grep -F .ru", grep);
+    std::filesystem::remove(out);
+
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    long rssKb = 0;
+    if (std::FILE* child = ::popen(("'" + self + "' --child-rss --lines " + std::to_string(options.lines) + " --dir '" + options.dir + "'").c_str(), "r")) {
+        if (std::fscanf(child, "%ld", &rssKb) != 1)
+            rssKb = 0;
+        ::pclose(child);
+    }
+    const double rssMb = rssKb / 1024.0;
+    const double rssBudgetMb = fileMb + 4 * picked.size() / 1e6 + 150;
+    std::printf("| %-34s | %9.1f MB (budget %.1f MB) |\n\n", "peak RSS after open, pick, show", rssMb, rssBudgetMb);
+
+    ratio("open/floor", open.median / floor.median);
+    if (haveRg) {
+        ratio("pick/rg", pickRu.median / rg.median);
+        ratio("pick_rare/rg", pickRare.median / rg.median);
+    }
+    ratio("pick/grep", pickRu.median / grep.median);
+    if (options.referenceBox)
+        ratio("show/plaintextedit", show.median / plainBox.median);
+    std::printf("stall_after_paint %.3f\n", stall);
+    ratio("save/write", save.median / write.median);
+    ratio("rss/budget", rssMb / rssBudgetMb);
+    return 0;
+}

@@ -1,0 +1,66 @@
+#include "ListGenerator.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string_view>
+
+namespace bench {
+
+namespace {
+
+class Random {
+public:
+    std::uint64_t next()
+    {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        return state_ >> 33;
+    }
+    std::uint64_t below(std::uint64_t n) { return next() % n; }
+
+private:
+    std::uint64_t state_ = 0x5EEDu;
+};
+
+constexpr std::string_view domains[] = {
+    "gmail.com", "yahoo.com", "hotmail.com", "outlook.com", "rumail.com", "aol.com", "gmx.de",
+    "web.de", "yandex.com", "icloud.com", "example.org", "bk.com", "list.net", "orange.fr",
+    "libero.it", "free.fr", "inbox.lv", "ukr.net",
+};
+constexpr std::string_view ruDomains[] = {"mail.ru", "yandex.ru", "rambler.ru", "list.ru", "bk.ru", "inbox.ru"};
+constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz0123456789._-";
+
+}  // namespace
+
+void writeList(const std::string& path, std::uint64_t lines)
+{
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+    Random random;
+    std::string chunk;
+    chunk.reserve(1 << 20);
+    for (std::uint64_t i = 0; i < lines; ++i) {
+        const std::uint64_t nameLength = 5 + random.below(10);
+        for (std::uint64_t c = 0; c < nameLength; ++c)
+            chunk += letters[random.below(c == 0 ? 26 : letters.size())];
+        chunk += '@';
+        if (random.below(10000) == 0) {
+            chunk += "rare-mailhost.com";
+        } else if (random.below(9) == 0) {
+            chunk += ruDomains[random.below(std::size(ruDomains))];
+        } else {
+            chunk += domains[random.below(std::size(domains))];
+        }
+        const std::uint64_t end = random.below(100);
+        chunk += end < 90 ? "\r\n" : end < 98 ? "\n" : "\r";
+        if (chunk.size() > (1 << 20) - 64) {
+            std::fwrite(chunk.data(), 1, chunk.size(), out);
+            chunk.clear();
+        }
+    }
+    std::fwrite(chunk.data(), 1, chunk.size(), out);
+    if (std::fclose(out) != 0)
+        throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace bench

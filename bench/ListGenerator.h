@@ -1,0 +1,17 @@
+#pragma once
+// Deterministic mailing lists for measuring: e-mail-like addresses over a mix
+// of domains (about one in nine in ".ru", one in about ten thousand in a rare
+// domain), line ends mostly CR LF, some LF, a few lone CR.
+
+#include <cstdint>
+#include <string>
+
+namespace bench {
+
+// A fragment that occurs in about one line in ten thousand.
+inline constexpr const char* rareFragment = "@rare-mailhost.";
+
+// Writes `lines` lines to path; the same count always gives the same bytes.
+void writeList(const std::string& path, std::uint64_t lines);
+
+}  // namespace bench

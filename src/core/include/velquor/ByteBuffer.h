@@ -1,0 +1,39 @@
+#pragma once
+// A growable block of bytes for lists of a gigabyte. New memory is the
+// expensive part of loading and picking (every fresh page costs a fault), so
+// large blocks ask the kernel for huge pages, and growth remaps the block in
+// place of copying it.
+
+#include <cstddef>
+#include <string_view>
+
+namespace velquor {
+
+class ByteBuffer {
+public:
+    ByteBuffer() = default;
+    ~ByteBuffer();
+    ByteBuffer(ByteBuffer&& other) noexcept;
+    ByteBuffer& operator=(ByteBuffer&& other) noexcept;
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
+
+    // Throws Error("Out of memory") when the memory cannot be had.
+    void reserve(std::size_t capacity);
+    void append(const char* bytes, std::size_t count);
+    // Room for count more bytes at end(), to be filled and then committed.
+    char* end() { return data_ + size_; }
+    void commit(std::size_t count) { size_ += count; }
+
+    const char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
+    std::string_view view() const { return {data_, size_}; }
+
+private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+}  // namespace velquor
