@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds into ./build (Release with assertions off unless told otherwise).
+# Configures and builds. Usage: scripts/build.sh [BUILD_DIR [CMAKE_ARGS...]]
+# (default ./build; CC and CXX choose the compiler as usual).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build "$root/build" -j"$(nproc)"
+dir=${1:-$root/build}
+shift || true
+cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
+cmake --build "$dir" -j"$(nproc)"

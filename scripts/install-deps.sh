@@ -9,9 +9,13 @@ packages=(
   fonts-liberation2
   libgtest-dev
 )
-if [ "${1:-}" = "--with-tools" ]; then
-  packages+=(xvfb xauth imagemagick)
-fi
+for option in "$@"; do
+  case "$option" in
+    --for-tests) packages+=(clang libclang-rt-14-dev) ;;
+    --with-tools) packages+=(xvfb xauth imagemagick) ;;
+    --for-bench) packages+=(ripgrep) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

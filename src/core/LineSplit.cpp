@@ -6,6 +6,8 @@ namespace velquor {
 
 std::string_view textBeforeNul(std::string_view raw)
 {
+    if (raw.empty())
+        return raw;  // an empty view may carry no pointer at all
     const void* nul = std::memchr(raw.data(), '\0', raw.size());
     return nul ? raw.substr(0, static_cast<const char*>(nul) - raw.data()) : raw;
 }

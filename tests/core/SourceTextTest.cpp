@@ -1,3 +1,4 @@
+#include "AddressSpaceLimit.h"
 #include "TempDir.h"
 
 #include <velquor/Errors.h>
@@ -96,8 +97,7 @@ TEST(SourceText, AFileTooBigForMemoryIsOutOfMemory)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const rlimit limit{1ull << 30, 1ull << 30};
-        ::setrlimit(RLIMIT_AS, &limit);
+        const AddressSpaceLimit limit(1ull << 30);
         ::_exit(loadError(path) == "Out of memory" ? 0 : 1);
     }
     int status = 0;

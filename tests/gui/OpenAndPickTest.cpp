@@ -1,5 +1,6 @@
 // Opening a list and picking from it, driven through the window's buttons.
 
+#include "AddressSpaceLimit.h"
 #include "GuiHelpers.h"
 #include "GuiTestMain.h"
 #include "TempDir.h"
@@ -9,37 +10,13 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <fstream>
 
 #include <memory>
 #include <string>
 
 using namespace std::string_literals;
 
-namespace {
-
-// Lets the process map at most `headroom` more bytes than it has now.
-class AddressSpaceLimit {
-public:
-    explicit AddressSpaceLimit(unsigned long long headroom)
-    {
-        ::getrlimit(RLIMIT_AS, &saved_);
-        unsigned long long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        const rlimit tight{pages * ::sysconf(_SC_PAGESIZE) + headroom, saved_.rlim_max};
-        ::setrlimit(RLIMIT_AS, &tight);
-    }
-    ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &saved_); }
-
-private:
-    rlimit saved_{};
-};
-
-}  // namespace
 
 class OpenAndPickTest : public QObject {
     Q_OBJECT
