@@ -92,3 +92,38 @@ TEST(Pick, MatchesTheReferenceOnRandomInput)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pick, HostileShapes)
+{
+    std::string hugeLine(100u << 20, 'x');
+    hugeLine.replace(hugeLine.size() - 10, 4, ".ru!");
+    std::string lineEndsOnly;
+    for (int i = 0; i < 500000; ++i)
+        lineEndsOnly += i % 3 ? "\r\n" : "\n\r";
+    std::string longLine;
+    std::mt19937 rng(7);
+    for (int i = 0; i < 20000; ++i)
+        longLine += static_cast<char>('a' + rng() % 26);
+    const std::string longFragment = longLine.substr(5000, 10000);
+
+    const struct {
+        const char* name;
+        std::string raw;
+        std::string fragment;
+        std::string picked;
+    } cases[] = {
+        {"one line of 100 MB holding the fragment", "a\r\n" + hugeLine + "\r\nb.ru", ".ru", hugeLine + "\r\nb.ru\r\n"},
+        {"one line of 100 MB without it", hugeLine, ".com", ""},
+        {"a file of only line ends", lineEndsOnly, "x", ""},
+        {"a fragment of 10,000 bytes", "x\n" + longLine + "\ny\n" + longLine, longFragment, longLine + "\r\n" + longLine + "\r\n"},
+        {"a fragment of 10,000 bytes that does not occur", longLine, longFragment + "!", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(pick(c.raw, c.fragment) == c.picked);
+    }
+}
+
+}  // namespace

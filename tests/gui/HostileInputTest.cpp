@@ -1,0 +1,134 @@
+// Inputs a careless or hostile world hands the window: odd file names,
+// giant fragments, foreign encodings, and a user who never stops clicking.
+
+#include "GuiHelpers.h"
+#include "GuiTestMain.h"
+#include "TempDir.h"
+#include "Unit1.h"
+
+#include <QTest>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace std::string_literals;
+
+namespace {
+
+long residentKb()
+{
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+}  // namespace
+
+class HostileInputTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TempDir> dir;
+
+    static QString q(const std::string& path) { return QString::fromStdString(path); }
+
+    void click(TXPButton* button, const QString& dialogAnswer, DialogAnswers& dialogs)
+    {
+        dialogs.answers.push_back(dialogAnswer);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    std::string pick(const QString& fragment)
+    {
+        form->XPEdit1->setText(fragment);
+        QTest::mouseClick(form->XPButton2, Qt::LeftButton);
+        return std::string(form->Memo1->Bytes());
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<TempDir>();
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void cleanup()
+    {
+        form.reset();
+        dir.reset();
+    }
+
+    void oddFileNamesOpenAndSave_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blanks") << "my list  of mails.txt";
+        QTest::newRow("Cyrillic") << "список адресов.txt";
+        QTest::newRow("leading dash") << "-rf --list.txt";
+        QTest::newRow("newline inside") << "two\nlines.txt";
+        QTest::newRow("quotes and dollar") << "'$(x)' \"`y`\".txt";
+    }
+    void oddFileNamesOpenAndSave()
+    {
+        QFETCH(QString, name);
+        DialogAnswers dialogs;
+        MessageBoxWatcher boxes;
+        const std::string list = dir->write(name.toStdString(), "a.ru\r\nb.com\r\n");
+        click(form->XPButton1, q(list), dialogs);
+        QCOMPARE(pick(".ru"), "a.ru\r\n"s);
+        const std::string saved = dir->file("out " + name.toStdString());
+        click(form->XPButton3, q(saved), dialogs);
+        QCOMPARE(boxes.shown, 0);
+        QCOMPARE(TempDir::read(saved), "a.ru\r\n"s);
+    }
+
+    void aFragmentOfTenThousandBytes()
+    {
+        const std::string fragment(10000, 'k');
+        DialogAnswers dialogs;
+        click(form->XPButton1, q(dir->write("list.txt", "x" + fragment + "y\r\n" + std::string(9999, 'k') + "\r\n")), dialogs);
+        QCOMPARE(pick(QString::fromStdString(fragment)), "x" + fragment + "y\r\n");
+    }
+
+    void aCyrillicFragmentComparesBytesNotLetters()
+    {
+        // "почта" in Windows-1251: the fragment typed in the box is UTF-8, so
+        // it is not those bytes and picks nothing; the ASCII part still picks,
+        // with the Windows-1251 bytes untouched.
+        const std::string cp1251Line = "\xEF\xEE\xF7\xF2\xE0@mail.ru";
+        DialogAnswers dialogs;
+        click(form->XPButton1, q(dir->write("cp1251.txt", cp1251Line + "\r\nother\r\n")), dialogs);
+        QCOMPARE(pick(QStringLiteral("почта")), ""s);
+        QCOMPARE(pick(QStringLiteral("@mail")), cp1251Line + "\r\n");
+    }
+
+    void aThousandPicksAndAHundredOpensDoNotGrowMemory()
+    {
+        std::string list, ruLines;
+        for (int i = 0; i < 20000; ++i) {
+            const std::string line = "user" + std::to_string(i) + (i % 9 ? "@mail.com\r\n" : "@mail.ru\r\n");
+            list += line;
+            if (i % 9 == 0)
+                ruLines += line;
+        }
+        const QString path = q(dir->write("list.txt", list));
+        DialogAnswers dialogs;
+
+        const auto round = [&](int opens, int picks) {
+            for (int i = 0; i < opens; ++i)
+                click(form->XPButton1, path, dialogs);
+            for (int i = 0; i < picks; ++i)
+                pick(i % 2 ? QStringLiteral(".ru") : QStringLiteral("user1"));
+            QApplication::processEvents();
+        };
+        round(10, 100);
+        const long settled = residentKb();
+        round(100, 1000);
+        const long after = residentKb();
+        QVERIFY2(after - settled < 20 * 1024, qPrintable(QStringLiteral("grew from %1 kB to %2 kB").arg(settled).arg(after)));
+        QCOMPARE(pick(QStringLiteral(".ru")), ruLines);
+    }
+};
+
+VELQUOR_GUI_TEST_MAIN(HostileInputTest)
+#include "HostileInputTest.moc"
