@@ -6,12 +6,12 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev libqscintilla2-qt6-dev libgl-dev
-  fonts-liberation2
+  fonts-liberation2 qt6-translations-l10n
   libgtest-dev
 )
 for option in "$@"; do
   case "$option" in
-    --for-tests) packages+=(clang libclang-rt-14-dev) ;;
+    --for-tests) packages+=(clang libclang-rt-14-dev desktop-file-utils dpkg-dev qt6-translations-l10n) ;;
     --with-tools) packages+=(xvfb xauth imagemagick) ;;
     --for-bench) packages+=(ripgrep) ;;
   esac

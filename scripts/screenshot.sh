@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Starts the program under a virtual X server and saves a picture of its window.
-# Usage: scripts/screenshot.sh [out.png]   (needs xvfb and imagemagick:
-# scripts/install-deps.sh --with-tools)
+# Usage: [QT_SCALE_FACTOR=2] scripts/screenshot.sh [out.png]
+# Needs Xvfb and ImageMagick: scripts/install-deps.sh --with-tools
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$root/docs/window.png}")
+scale=${QT_SCALE_FACTOR:-1}
 mkdir -p "$(dirname "$out")"
-xvfb-run -a -s "-screen 0 640x480x24" bash -c '
+# The window is centred on the screen; crop a margin around it.
+width=$((352 * scale)) height=$((338 * scale))
+screen_w=$((width + 200)) screen_h=$((height + 200))
+xvfb-run -a -s "-screen 0 ${screen_w}x${screen_h}x24" bash -c '
   "$1" & pid=$!
-  sleep 2
-  import -window root -crop 400x420+120+20 "$2"
-  kill $pid' _ "$root/build/src/app/velquor" "$out"
+  sleep 3
+  import -window root -crop "$(($3 + 16))x$(($4 + 16))+$((100 - 8))+$((100 - 8))" "$2"
+  kill $pid' _ "$root/build/src/app/velquor" "$out" "$width" "$height"
 echo "$out"

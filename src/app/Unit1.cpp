@@ -10,6 +10,9 @@
 #include <velquor/SourceText.h>
 
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QUrl>
 #include <QScreen>
@@ -21,6 +24,15 @@ const char* const TForm1::DeveloperSite = "https://velquor.example/";
 namespace {
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The first dropped item, when it is a local file; a drop of anything else
+// (text, a web address) is refused.
+QString droppedFile(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().isEmpty() || !mime->urls().constFirst().isLocalFile())
+        return {};
+    return mime->urls().constFirst().toLocalFile();
+}
 
 void setUpTextFileDialog(TFileDialog* dialog)
 {
@@ -40,6 +52,7 @@ TForm1::TForm1(QWidget* parent)
     setFont(windowFont());
     setupUi(this);
     setFixedSize(352, 338);
+    setAcceptDrops(true);
     setUpTextFileDialog(OpenDialog1);
     setUpTextFileDialog(SaveDialog1);
     // Labels size themselves to their captions.
@@ -76,8 +89,31 @@ void TForm1::XPButton1Click(QObject*)
 {
     if (!OpenDialog1->Execute())
         return;
+    openList(OpenDialog1->FileName);
+}
+
+void TForm1::openList(const QString& path)
+{
     BusyCursor busy;
-    ComboBox1->Assign(velquor::SourceText::load(localPath(OpenDialog1->FileName)));
+    ComboBox1->Assign(velquor::SourceText::load(localPath(path)));
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drag has finished, so that an error box does not
+    // appear in the middle of the drag and drop exchange.
+    QMetaObject::invokeMethod(
+        this, [this, path] { TApplication::RunCommand([&] { openList(path); }); }, Qt::QueuedConnection);
 }
 
 void TForm1::XPButton2Click(QObject*)

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -15,6 +18,18 @@ TApplication* theApplication = nullptr;
 }
 
 TApplication* Application() { return theApplication; }
+
+bool TApplication::loadQtTranslations(const QLocale& locale)
+{
+    // Qt's own texts (file dialogs, message box buttons) in the user's language.
+    auto* translator = new QTranslator(qt_);
+    if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(translator))
+        return true;
+    delete translator;
+    return false;
+}
 
 TApplication::TApplication(int& argc, char** argv) : qt_(new QApplication(argc, argv))
 {
@@ -31,7 +46,11 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     installWindowFontSubstitutes();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/velquor/velquor.png")));
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/velquor/velquor-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+    loadQtTranslations(QLocale::system());
 }
 
 void TApplication::setTitle(const QString& title)

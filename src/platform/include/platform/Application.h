@@ -7,6 +7,7 @@
 #include <functional>
 
 class QApplication;
+class QLocale;
 class QWidget;
 
 class TApplication {
@@ -40,6 +41,9 @@ public:
     // characters that sort up to "." (".", "!", ")", a blank...).
     static QString ErrorBoxText(const QString& message);
     static void ShowError(const QString& message);
+
+    // Loads Qt's translations for locale, where the system has them.
+    bool loadQtTranslations(const QLocale& locale);
 
 private:
     QApplication* qt_;
