@@ -1,10 +1,8 @@
 // The window as part of a desktop: files dropped on it, screen readers,
 // Qt's own texts in the user's language.
 
-#include "GuiHelpers.h"
 #include "GuiTestMain.h"
-#include "TempDir.h"
-#include "Unit1.h"
+#include "WindowFixture.h"
 
 #include <QAccessible>
 #include <QDialogButtonBox>
@@ -18,13 +16,9 @@
 
 using namespace std::string_literals;
 
-class DesktopTest : public QObject {
+class DesktopTest : public QObject, WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TempDir> dir;
-
-    static QString q(const std::string& path) { return QString::fromStdString(path); }
 
     // Drags mime over the window and drops it; true when the window took it.
     bool drop(QMimeData* mime)
@@ -45,26 +39,10 @@ class DesktopTest : public QObject {
         mime->setUrls(urls);
         return mime;
     }
-    std::string pick(const QString& fragment)
-    {
-        form->XPEdit1->setText(fragment);
-        QTest::mouseClick(form->XPButton2, Qt::LeftButton);
-        return std::string(form->Memo1->Bytes());
-    }
 
 private slots:
-    void init()
-    {
-        dir = std::make_unique<TempDir>();
-        form = std::make_unique<TForm1>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void cleanup()
-    {
-        form.reset();
-        dir.reset();
-    }
+    void init() { QVERIFY(showWindow()); }
+    void cleanup() { closeWindow(); }
 
     void aDroppedFileOpensLikeTheOpenCommand()
     {

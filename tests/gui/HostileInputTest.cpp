@@ -1,10 +1,8 @@
 // Inputs a careless or hostile world hands the window: odd file names,
 // giant fragments, foreign encodings, and a user who never stops clicking.
 
-#include "GuiHelpers.h"
 #include "GuiTestMain.h"
-#include "TempDir.h"
-#include "Unit1.h"
+#include "WindowFixture.h"
 
 #include <QTest>
 
@@ -25,39 +23,14 @@ long residentKb()
 
 }  // namespace
 
-class HostileInputTest : public QObject {
+class HostileInputTest : public QObject, WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TempDir> dir;
 
-    static QString q(const std::string& path) { return QString::fromStdString(path); }
-
-    void click(TXPButton* button, const QString& dialogAnswer, DialogAnswers& dialogs)
-    {
-        dialogs.answers.push_back(dialogAnswer);
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-    std::string pick(const QString& fragment)
-    {
-        form->XPEdit1->setText(fragment);
-        QTest::mouseClick(form->XPButton2, Qt::LeftButton);
-        return std::string(form->Memo1->Bytes());
-    }
 
 private slots:
-    void init()
-    {
-        dir = std::make_unique<TempDir>();
-        form = std::make_unique<TForm1>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void cleanup()
-    {
-        form.reset();
-        dir.reset();
-    }
+    void init() { QVERIFY(showWindow()); }
+    void cleanup() { closeWindow(); }
 
     void oddFileNamesOpenAndSave_data()
     {
@@ -74,10 +47,10 @@ private slots:
         DialogAnswers dialogs;
         MessageBoxWatcher boxes;
         const std::string list = dir->write(name.toStdString(), "a.ru\r\nb.com\r\n");
-        click(form->XPButton1, q(list), dialogs);
+        open(q(list), dialogs);
         QCOMPARE(pick(".ru"), "a.ru\r\n"s);
         const std::string saved = dir->file("out " + name.toStdString());
-        click(form->XPButton3, q(saved), dialogs);
+        save(q(saved), dialogs);
         QCOMPARE(boxes.shown, 0);
         QCOMPARE(TempDir::read(saved), "a.ru\r\n"s);
     }
@@ -86,7 +59,7 @@ private slots:
     {
         const std::string fragment(10000, 'k');
         DialogAnswers dialogs;
-        click(form->XPButton1, q(dir->write("list.txt", "x" + fragment + "y\r\n" + std::string(9999, 'k') + "\r\n")), dialogs);
+        open(q(dir->write("list.txt", "x" + fragment + "y\r\n" + std::string(9999, 'k') + "\r\n")), dialogs);
         QCOMPARE(pick(QString::fromStdString(fragment)), "x" + fragment + "y\r\n");
     }
 
@@ -97,7 +70,7 @@ private slots:
         // with the Windows-1251 bytes untouched.
         const std::string cp1251Line = "\xEF\xEE\xF7\xF2\xE0@mail.ru";
         DialogAnswers dialogs;
-        click(form->XPButton1, q(dir->write("cp1251.txt", cp1251Line + "\r\nother\r\n")), dialogs);
+        open(q(dir->write("cp1251.txt", cp1251Line + "\r\nother\r\n")), dialogs);
         QCOMPARE(pick(QStringLiteral("почта")), ""s);
         QCOMPARE(pick(QStringLiteral("@mail")), cp1251Line + "\r\n");
     }
@@ -116,7 +89,7 @@ private slots:
 
         const auto round = [&](int opens, int picks) {
             for (int i = 0; i < opens; ++i)
-                click(form->XPButton1, path, dialogs);
+                open(path, dialogs);
             for (int i = 0; i < picks; ++i)
                 pick(i % 2 ? QStringLiteral(".ru") : QStringLiteral("user1"));
             QApplication::processEvents();

@@ -1,10 +1,8 @@
 // Opening a list and picking from it, driven through the window's buttons.
 
 #include "AddressSpaceLimit.h"
-#include "GuiHelpers.h"
 #include "GuiTestMain.h"
-#include "TempDir.h"
-#include "Unit1.h"
+#include "WindowFixture.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -18,25 +16,10 @@
 using namespace std::string_literals;
 
 
-class OpenAndPickTest : public QObject {
+class OpenAndPickTest : public QObject, WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TempDir> dir;
 
-    static QString q(const std::string& path) { return QString::fromStdString(path); }
-
-    void open(const QString& path, DialogAnswers& dialogs)
-    {
-        dialogs.answers.push_back(path);
-        QTest::mouseClick(form->XPButton1, Qt::LeftButton);
-    }
-    std::string pick(const QString& fragment)
-    {
-        form->XPEdit1->setText(fragment);
-        QTest::mouseClick(form->XPButton2, Qt::LeftButton);
-        return std::string(form->Memo1->Bytes());
-    }
     std::vector<std::string> sourceLines()
     {
         std::vector<std::string> lines;
@@ -46,18 +29,8 @@ class OpenAndPickTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        dir = std::make_unique<TempDir>();
-        form = std::make_unique<TForm1>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void cleanup()
-    {
-        form.reset();
-        dir.reset();
-    }
+    void init() { QVERIFY(showWindow()); }
+    void cleanup() { closeWindow(); }
 
     void openThenPickFillsTheResultBox()
     {

@@ -1,9 +1,7 @@
 // Saving the result box and the site link, driven through the window.
 
-#include "GuiHelpers.h"
 #include "GuiTestMain.h"
-#include "TempDir.h"
-#include "Unit1.h"
+#include "WindowFixture.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -30,25 +28,14 @@ public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
-class SaveAndSiteTest : public QObject {
+class SaveAndSiteTest : public QObject, WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TempDir> dir;
-
-    static QString q(const std::string& path) { return QString::fromStdString(path); }
 
     void openAndPick(const std::string& listBytes, const QString& fragment, DialogAnswers& dialogs)
     {
-        dialogs.answers.push_back(q(dir->write("list.txt", listBytes)));
-        QTest::mouseClick(form->XPButton1, Qt::LeftButton);
-        form->XPEdit1->setText(fragment);
-        QTest::mouseClick(form->XPButton2, Qt::LeftButton);
-    }
-    void save(const QString& typed, DialogAnswers& dialogs)
-    {
-        dialogs.answers.push_back(typed);
-        QTest::mouseClick(form->XPButton3, Qt::LeftButton);
+        open(q(dir->write("list.txt", listBytes)), dialogs);
+        pick(fragment);
     }
     std::vector<std::string> files()
     {
@@ -60,18 +47,8 @@ class SaveAndSiteTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        dir = std::make_unique<TempDir>();
-        form = std::make_unique<TForm1>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void cleanup()
-    {
-        form.reset();
-        dir.reset();
-    }
+    void init() { QVERIFY(showWindow()); }
+    void cleanup() { closeWindow(); }
 
     void pickThenSaveWritesThePickedLinesWithCrLf()
     {
