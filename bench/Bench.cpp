@@ -75,7 +75,7 @@ void readIntoFreshBuffer(const std::string& path)
     std::free(buffer);
 }
 
-void plainWrite(const std::string& path, std::string_view bytes)
+void plainWrite(const std::string& path, std::string_view bytes, bool durable)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (std::size_t done = 0; done < bytes.size();) {
@@ -84,6 +84,8 @@ void plainWrite(const std::string& path, std::string_view bytes)
             break;
         done += static_cast<std::size_t>(n);
     }
+    if (durable)
+        ::fsync(fd);
     ::close(fd);
 }
 
@@ -220,8 +222,11 @@ int main(int argc, char** argv)
 
     const Timing save = measure(r, [&] { velquor::saveFile(out, picked.view()); });
     row("save", save);
-    const Timing write = measure(r, [&] { plainWrite(out, picked.view()); });
+    const Timing write = measure(r, [&] { plainWrite(out, picked.view(), false); });
     row("reference: plain write()", write);
+    // The save makes the bytes durable before it replaces the old file.
+    const Timing durableWrite = measure(r, [&] { plainWrite(out, picked.view(), true); });
+    row("reference: write() + fsync()", durableWrite);
 
     Timing rg, grep;
     const bool haveRg = haveTool("rg");
@@ -258,6 +263,7 @@ int main(int argc, char** argv)
         ratio("show/plaintextedit", show.median / plainBox.median);
     std::printf("stall_after_paint %.3f\n", stall);
     ratio("save/write", save.median / write.median);
+    ratio("save/write_fsync", save.median / durableWrite.median);
     ratio("rss/budget", rssMb / rssBudgetMb);
     return 0;
 }
