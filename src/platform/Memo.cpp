@@ -1,13 +1,14 @@
 #include "platform/Memo.h"
 
+#include <Qsci/qscidocument.h>
+
 #include <QKeyEvent>
+
+#include <new>
 
 TMemo::TMemo(QWidget* parent) : QsciScintilla(parent)
 {
-    setUtf8(true);
-    setEolMode(EolWindows);
-    SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
-    setWrapMode(WrapWord);
+    applyDocumentSettings();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SendScintilla(SCI_SETHSCROLLBAR, 0);
@@ -37,6 +38,15 @@ void TMemo::applyWindowFont()
     SendScintilla(SCI_STYLECLEARALL);
 }
 
+void TMemo::applyDocumentSettings()
+{
+    setUtf8(true);
+    setEolMode(EolWindows);
+    SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1);
+    setWrapMode(WrapWord);
+}
+
 void TMemo::SetBytes(std::string_view bytes)
 {
     // Wrapping while the text goes in costs far more than wrapping it once
@@ -44,8 +54,21 @@ void TMemo::SetBytes(std::string_view bytes)
     setWrapMode(WrapNone);
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
     SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(bytes.size() + 1));
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+    bool filled = false;
+    try {
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(bytes.size() + 1));
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+        filled = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
+    } catch (const std::bad_alloc&) {
+    }
+    if (!filled) {
+        // A failed allocation leaves the editor's document unusable: start an
+        // empty one, and report the failure rather than show a part as the whole.
+        SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
+        setDocument(QsciDocument());
+        applyDocumentSettings();
+        throw std::bad_alloc();
+    }
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_GOTOPOS, 0);

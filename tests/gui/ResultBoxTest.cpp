@@ -1,5 +1,6 @@
 // The result box as a user edits it: line ends, pasting, wrapping, bytes.
 
+#include "AddressSpaceLimit.h"
 #include "GuiTestMain.h"
 
 #include <platform/Memo.h>
@@ -58,6 +59,27 @@ private slots:
         for (int margin = 0; margin < 5; ++margin)
             QCOMPARE(memo->marginWidth(margin), 0);
         QVERIFY(!memo->isReadOnly());
+    }
+
+    void aResultTooBigForMemoryIsAnErrorNotAHalfFilledBox()
+    {
+#if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
+        QSKIP("the sanitizer's allocator reserves its memory up front, so no limit can make it fail here");
+#endif
+        const std::string big(256u << 20, 'x');
+        bool failed = false;
+        {
+            const AddressSpaceLimit limit(16u << 20);
+            try {
+                memo->SetBytes(big);
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+        }
+        QVERIFY(failed);
+        QCOMPARE(memo->Bytes().size(), 0u);
+        memo->SetBytes("works again\r\n");
+        QCOMPARE(std::string(memo->Bytes()), "works again\r\n"s);
     }
 
     void settingBytesCannotBeUndoneIntoAMix()

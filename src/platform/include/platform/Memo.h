@@ -14,7 +14,8 @@ class TMemo : public QsciScintilla {
 public:
     explicit TMemo(QWidget* parent = nullptr);
 
-    // Replaces the whole content with bytes (which hold no NUL).
+    // Replaces the whole content with bytes (which hold no NUL). Throws
+    // std::bad_alloc, leaving the box empty, when they do not fit in memory.
     void SetBytes(std::string_view bytes);
     // The whole content; valid until the box next changes.
     std::string_view Bytes();
@@ -26,4 +27,6 @@ protected:
 
 private:
     void applyWindowFont();
+    // Settings the editor keeps with its document, not with the widget.
+    void applyDocumentSettings();
 };
