@@ -12,10 +12,10 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QFile>
-#include <QUrl>
+#include <QMimeData>
 #include <QScreen>
+#include <QUrl>
 
 TForm1* Form1 = nullptr;
 
@@ -121,9 +121,9 @@ void TForm1::XPButton2Click(QObject*)
     BusyCursor busy;
     Memo1->Clear();
     const QByteArray fragment = XPEdit1->text().toLocal8Bit();
-    Memo1->SetBytes(
-        velquor::pickLines(ComboBox1->Source().text(), {fragment.constData(), static_cast<std::size_t>(fragment.size())})
-            .view());
+    const velquor::ByteBuffer picked = velquor::pickLines(
+        ComboBox1->Source().text(), std::string_view(fragment.constData(), static_cast<std::size_t>(fragment.size())));
+    Memo1->SetBytes(picked.view());
 }
 
 void TForm1::XPButton3Click(QObject*)

@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 #include <velquor/Errors.h>
@@ -7,10 +8,8 @@
 
 #include <csignal>
 #include <filesystem>
-#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -34,31 +33,6 @@ std::vector<std::string> filesIn(const fs::path& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Runs body in a child process and returns what it wrote to its pipe; the
-// child may change its limits or its user without touching the test process.
-template <typename Body>
-std::string inChild(Body body)
-{
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return "(no pipe)";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        const std::string said = body();
-        [[maybe_unused]] auto n = ::write(pipeFds[1], said.data(), said.size());
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    ::waitpid(child, nullptr, 0);
-    return said;
 }
 
 TEST(SaveFile, WritesExactlyTheBytes)
@@ -143,12 +117,8 @@ TEST(SaveFile, AFolderTheUserCannotWriteIsRefused)
     fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);
 
     const std::string said = inChild([&] {
-        // Root may write anywhere: drop to an ordinary user as a person would be.
-        if (::geteuid() == 0) {
-            const passwd* nobody = ::getpwnam("nobody");
-            if (!nobody || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
-                return std::string("(could not drop privileges)");
-        }
+        if (!becomeOrdinaryUser())
+            return std::string("(could not drop privileges)");
         return saveError(old, "new") + "|" + saveError((folder / "fresh.txt").string(), "new");
     });
     EXPECT_EQ(said, "Cannot create file " + old + "|Cannot create file " + (folder / "fresh.txt").string());

@@ -1,4 +1,5 @@
 #include "AddressSpaceLimit.h"
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 #include <velquor/Errors.h>
@@ -7,10 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -94,15 +92,25 @@ TEST(SourceText, AFileTooBigForMemoryIsOutOfMemory)
         std::ofstream(path, std::ios::binary).put('x');
         std::filesystem::resize_file(path, 8ull << 30);  // sparse: takes no disk
     }
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const std::string said = inChild([&] {
         const AddressSpaceLimit limit(1ull << 30);
-        ::_exit(loadError(path) == "Out of memory" ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not see 'Out of memory'";
+        return loadError(path);
+    });
+    EXPECT_EQ(said, "Out of memory");
+}
+
+TEST(SourceText, AFileTheUserMayNotReadIsRefused)
+{
+    TempDir dir;
+    const std::string path = dir.write("secret.txt", "a.ru\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    const std::string said = inChild([&] {
+        if (!becomeOrdinaryUser())
+            return std::string("(could not drop privileges)");
+        return loadError(path);
+    });
+    EXPECT_EQ(said, "Cannot open file " + path);
 }
 
 }  // namespace
