@@ -2,6 +2,7 @@
 // giant fragments, foreign encodings, and a user who never stops clicking.
 
 #include "GuiTestMain.h"
+#include "Sanitizer.h"
 #include "WindowFixture.h"
 
 #include <QTest>
@@ -98,8 +99,10 @@ private slots:
         const long settled = residentKb();
         round(100, 1000);
         const long after = residentKb();
-        QVERIFY2(after - settled < 20 * 1024, qPrintable(QStringLiteral("grew from %1 kB to %2 kB").arg(settled).arg(after)));
         QCOMPARE(pick(QStringLiteral(".ru")), ruLines);
+        if (underAddressSanitizer)
+            QSKIP("the sanitizer holds freed memory back; its leak checker stands in for this check");
+        QVERIFY2(after - settled < 20 * 1024, qPrintable(QStringLiteral("grew from %1 kB to %2 kB").arg(settled).arg(after)));
     }
 };
 

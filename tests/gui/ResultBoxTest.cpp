@@ -2,6 +2,7 @@
 
 #include "AddressSpaceLimit.h"
 #include "GuiTestMain.h"
+#include "Sanitizer.h"
 
 #include <platform/Memo.h>
 
@@ -63,9 +64,8 @@ private slots:
 
     void aResultTooBigForMemoryIsAnErrorNotAHalfFilledBox()
     {
-#if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
-        QSKIP("the sanitizer's allocator reserves its memory up front, so no limit can make it fail here");
-#endif
+        if (underAddressSanitizer)
+            QSKIP("no address space limit can make the sanitizer's allocator fail here");
         const std::string big(256u << 20, 'x');
         bool failed = false;
         {
