@@ -14,22 +14,25 @@ namespace velquor {
 namespace {
 
 // A link is followed, so that saving through it replaces the file it names
-// rather than the link.
-std::string resolveLinks(const std::string& path)
+// rather than the link. Empty when the links go round in a circle.
+std::string resolveLinks(std::string path)
 {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char target[PATH_MAX];
-    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-    if (n <= 0)
-        return path;
-    std::string resolved(target, static_cast<std::size_t>(n));
-    if (resolved.front() != '/') {
-        const std::size_t slash = path.rfind('/');
-        resolved = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + resolved;
+    for (int hops = 0; hops < 40; ++hops) {  // as many as the kernel follows
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            return path;
+        std::string next(target, static_cast<std::size_t>(n));
+        if (next.front() != '/') {
+            const std::size_t slash = path.rfind('/');
+            next = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + next;
+        }
+        path = std::move(next);
     }
-    return resolveLinks(resolved);
+    return {};
 }
 
 std::string folderOf(const std::string& path)
@@ -105,6 +108,8 @@ void saveFile(const std::string& path, std::string_view bytes)
 {
     const std::string target = resolveLinks(path);
     const Error cannotCreate(messages::cannotCreateFile(path));
+    if (target.empty())
+        throw cannotCreate;
 
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;

@@ -86,6 +86,8 @@ TEST(SaveFile, RefusesWhatCannotBeCreatedAndLeavesEverythingAsItWas)
     const std::string readOnly = dir.write("readonly.txt", "precious");
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::create_directory(dir.file("folder.txt"));
+    fs::create_symlink("loop-b.txt", dir.file("loop-a.txt"));
+    fs::create_symlink("loop-a.txt", dir.file("loop-b.txt"));
 
     const struct {
         const char* name;
@@ -95,6 +97,7 @@ TEST(SaveFile, RefusesWhatCannotBeCreatedAndLeavesEverythingAsItWas)
         {"path is a folder", dir.file("folder.txt")},
         {"target is read-only", readOnly},
         {"empty path", ""},
+        {"links in a circle", dir.file("loop-a.txt")},
     };
     const std::vector<std::string> before = filesIn(dir.path());
     for (const auto& c : cases) {
