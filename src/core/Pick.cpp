@@ -29,8 +29,7 @@ ByteBuffer pickLines(std::string_view text, std::string_view fragment)
         const char* lineEnd = hit + fragment.size();
         while (lineEnd < end && !isLineEnd(*lineEnd))
             ++lineEnd;
-        const auto length = static_cast<std::size_t>(lineEnd - lineStart);
-        picked.append(lineStart, length);
+        picked.append(lineStart, static_cast<std::size_t>(lineEnd - lineStart));
         picked.append("\r\n", 2);
         from = lineEnd;
     }

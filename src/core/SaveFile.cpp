@@ -13,6 +13,14 @@ namespace velquor {
 
 namespace {
 
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // A link is followed, so that saving through it replaces the file it names
 // rather than the link. Empty when the links go round in a circle.
 std::string resolveLinks(std::string path)
@@ -25,22 +33,10 @@ std::string resolveLinks(std::string path)
         const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
         if (n <= 0)
             return path;
-        std::string next(target, static_cast<std::size_t>(n));
-        if (next.front() != '/') {
-            const std::size_t slash = path.rfind('/');
-            next = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + next;
-        }
-        path = std::move(next);
+        const std::string next(target, static_cast<std::size_t>(n));
+        path = next.front() == '/' ? next : folderOf(path) + '/' + next;
     }
     return {};
-}
-
-std::string folderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 mode_t modeForNewFile()
@@ -70,7 +66,6 @@ public:
 
     bool created() const { return fd_ >= 0; }
     int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
 
     bool writeAll(std::string_view bytes)
     {

@@ -3,6 +3,8 @@
 #include "platform/WindowFont.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -46,9 +48,10 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     installWindowFontSubstitutes();
+    // Every size the build put into the resources.
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/velquor/velquor-%1.png").arg(size), QSize(size, size));
+    for (const QFileInfo& file : QDir(QStringLiteral(":/velquor")).entryInfoList(QDir::Files))
+        icon.addFile(file.filePath());
     QApplication::setWindowIcon(icon);
     loadQtTranslations(QLocale::system());
 }

@@ -107,6 +107,8 @@ private slots:
         const int windowWidth = QFontMetrics(form->font()).horizontalAdvance(QString::fromUtf8(sample));
         QVERIFY2(qAbs(boxWidth - windowWidth) <= 2, qPrintable(QStringLiteral("%1 vs %2").arg(boxWidth).arg(windowWidth)));
         QCOMPARE(form->findChildren<TXPThemeAPI*>().size(), 1);
+        QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(256, 256)));
+        QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(16, 16)));
     }
 
     void sourceListIsNeverShown()

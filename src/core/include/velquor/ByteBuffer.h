@@ -27,7 +27,6 @@ public:
 
     const char* data() const { return data_; }
     std::size_t size() const { return size_; }
-    std::size_t capacity() const { return capacity_; }
     std::string_view view() const { return {data_, size_}; }
 
 private:
