@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Velquor and every test (installing what they need) and runs them all:
 # once as built for users, once more built with clang under AddressSanitizer
 # and UndefinedBehaviorSanitizer, which also runs the fuzzer for a bounded time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the program's own code on a big generated list, next to the floor
 // (a plain read of the file), a plain Qt text box and the command-line tools
 // people use for this job today. Prints a table and "ratio NAME VALUE" lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Deterministic mailing lists for measuring: e-mail-like addresses over a mix
 // of domains (about one in nine in ".ru", one in about ten thousand in a rare

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holds the fast pick and the real load against the plain reference on any
 // bytes: the first byte gives the fragment's length, the fragment follows,
 // the rest is the list.

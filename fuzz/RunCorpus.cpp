@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds every file named on the command line (or found in a folder named
 // there) to the fuzz target once: the seed corpus as a plain test, for
 // compilers without libFuzzer.

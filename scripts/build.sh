@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds. Usage: scripts/build.sh [BUILD_DIR [CMAKE_ARGS...]]
 # (default ./build; CC and CXX choose the compiler as usual).
 set -euo pipefail

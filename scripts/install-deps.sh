@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs, only when missing, the Debian packages the build and the tests need.
 # Runs apt-get directly as root, through sudo otherwise.
 set -euo pipefail
@@ -11,7 +12,9 @@ packages=(
 )
 for option in "$@"; do
   case "$option" in
-    --for-tests) packages+=(clang libclang-rt-14-dev desktop-file-utils dpkg-dev qt6-translations-l10n) ;;
+    # cpack reads the program's libraries with `file`; lintian and appstreamcli
+    # check the package and its software centre description.
+    --for-tests) packages+=(clang libclang-rt-14-dev desktop-file-utils dpkg-dev file lintian appstream) ;;
     --with-tools) packages+=(xvfb xauth imagemagick) ;;
     --for-bench) packages+=(ripgrep) ;;
   esac

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the program under a virtual X server and saves a picture of its window.
 # Usage: [QT_SCALE_FACTOR=2] scripts/screenshot.sh [out.png]
 # Needs Xvfb and ImageMagick: scripts/install-deps.sh --with-tools

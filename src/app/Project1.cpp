@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Velquor: picks out of a text list the lines that contain a fragment.
 
 #include "Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's only window: open a list, type a fragment, pick the lines
 // that contain it, edit them, save them.

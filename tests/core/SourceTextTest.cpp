@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AddressSpaceLimit.h"
 #include "ChildProcess.h"
 #include "TempDir.h"

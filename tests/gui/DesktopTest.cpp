@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as part of a desktop: files dropped on it, screen readers,
 // Qt's own texts in the user's language.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window tests need to stand in for the user: answers for the file
 // dialogs and a hand that reads and dismisses the error box.

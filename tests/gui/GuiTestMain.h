@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs one Qt Test class inside the program's own application frame, so that
 // error boxes carry the real title and fonts resolve as in the program.

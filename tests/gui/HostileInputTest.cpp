@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inputs a careless or hostile world hands the window: odd file names,
 // giant fragments, foreign encodings, and a user who never stops clicking.
 

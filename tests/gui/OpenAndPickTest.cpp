@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a list and picking from it, driven through the window's buttons.
 
 #include "AddressSpaceLimit.h"

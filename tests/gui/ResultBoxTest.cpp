@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result box as a user edits it: line ends, pasting, wrapping, bytes.
 
 #include "AddressSpaceLimit.h"

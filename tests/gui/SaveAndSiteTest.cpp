@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the result box and the site link, driven through the window.
 
 #include "GuiTestMain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh window over a fresh temporary folder for every test, and the moves
 // a user makes with them.

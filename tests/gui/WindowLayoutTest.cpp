@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as the user first sees it: where everything stands, what it
 // says, how the keyboard moves through it, how it closes.
 

@@ -1,4 +1,6 @@
-# Builds the Debian package and checks what it holds and what it depends on.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the Debian package and checks what it holds, what it depends on, and
+# that Debian's own checker finds neither error nor warning in it.
 #   cmake -DBUILD=<build dir> -P CheckPackage.cmake
 file(GLOB old "${BUILD}/velquor_*.deb")
 if(old)
@@ -17,9 +19,17 @@ foreach(needed libqt6widgets6 libqscintilla2-qt6 fonts-liberation2)
   endif()
 endforeach()
 execute_process(COMMAND dpkg-deb -c "${deb}" OUTPUT_VARIABLE contents)
-foreach(file usr/bin/velquor usr/share/applications/velquor.desktop usr/share/icons/hicolor/256x256/apps/velquor.png)
+foreach(file usr/bin/velquor usr/share/applications/velquor.desktop usr/share/icons/hicolor/256x256/apps/velquor.png
+             usr/share/metainfo/velquor.metainfo.xml usr/share/man/man1/velquor.1.gz usr/share/doc/velquor/copyright)
   if(NOT contents MATCHES "${file}")
     message(FATAL_ERROR "the package lacks ${file}")
   endif()
 endforeach()
+
+find_program(LINTIAN lintian REQUIRED)
+execute_process(COMMAND "${LINTIAN}" "${deb}" OUTPUT_VARIABLE findings ERROR_VARIABLE lintian_log RESULT_VARIABLE lintian_failed)
+string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" complaints "${findings}")
+if(complaints OR lintian_failed GREATER 1)
+  message(FATAL_ERROR "lintian complains about the package:\n${findings}${lintian_log}")
+endif()
 message(STATUS "${deb} depends on: ${depends}")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lets the process map at most `headroom` more bytes than it has mapped now,
 // until the limit goes out of scope. Relative to what is mapped already, so

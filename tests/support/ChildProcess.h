@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs part of a test in a child process, which may change its limits or its
 // user without touching the test process, and brings back what it says.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The obviously correct picker the fast one is held against: split the bytes
 // into lines one byte at a time, test each line with find, in order.

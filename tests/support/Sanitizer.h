@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether this build runs under AddressSanitizer, whose allocator reserves
 // memory up front and holds freed blocks back for a while: checks on how much

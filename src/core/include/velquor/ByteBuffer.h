@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A growable block of bytes for lists of a gigabyte. New memory is the
 // expensive part of loading and picking (every fresh page costs a fault), so

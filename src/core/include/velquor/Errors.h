@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The failures a command can end in. Their texts are what the user reads in the
 // error box, so they are kept word for word in one place.

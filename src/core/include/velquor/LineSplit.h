@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The line structure of a loaded list: CR LF, a lone CR and a lone LF each end
 // one line, a final terminator adds no empty line, the first NUL ends the text.

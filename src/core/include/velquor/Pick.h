@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Picking: every line of a text that contains a fragment, byte for byte and
 // case-sensitive, in file order, repeats kept, each followed by CR LF.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Saving without ever losing the file that was there: the bytes go to a new
 // file beside the target, which replaces the target only once all of them

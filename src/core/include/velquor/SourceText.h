@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A snapshot of one text file's bytes, taken whole at load time, so that later
 // changes to the file (or its removal) cannot change or break what was loaded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application frame: owns Qt's application object, the title, the main
 // window and the one place where a failed command is shown to the user.

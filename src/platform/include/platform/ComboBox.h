@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The source list: the lines of the last opened file, kept as one snapshot of
 // the file's bytes. It is never shown; it only carries the lines from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The open and save dialog components. Each lives as long as its window and
 // remembers the file chosen last, which it offers again the next time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The result box: an editable multi-line box that holds bytes, not text.
 // Whatever bytes are put in come out unchanged, whatever their encoding;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The window was laid out for "MS Sans Serif" at 11 px. Where that font is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A push button drawn in the light, rounded look of Windows XP, with distinct
 // looks for normal, hovered, pressed and focused.
