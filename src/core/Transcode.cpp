@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "velquor/Transcode.h"
+
+#include "CodePageTables.h"
+#include "Utf8.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace velquor {
+
+namespace {
+
+using utf8::Byte;
+using utf8::isContinuation;
+using utf8::skipAscii;
+using utf8::validCharacterLength;
+
+bool isByteMark(char32_t c) { return c >= firstByteMark && c <= lastByteMark; }
+
+// Characters the editor itself treats as undecodable bytes, and which its
+// Delete would therefore take together with their neighbours.
+bool isNoncharacter(char32_t c) { return (c & 0xFFFE) == 0xFFFE; }
+
+// Length of the character at p when the box can hold it as it is, 0 when its
+// bytes must be shown as byte marks.
+std::size_t displayableLength(const Byte* p, const Byte* end)
+{
+    char32_t c = 0;
+    const std::size_t length = validCharacterLength(p, end, c);
+    return length != 0 && !isByteMark(c) && !isNoncharacter(c) ? length : 0;
+}
+
+std::size_t putUtf8(char32_t c, char* out)
+{
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+}
+
+ByteBuffer allocate(std::size_t size)
+{
+    ByteBuffer buffer;
+    buffer.reserve(size);
+    return buffer;
+}
+
+ConvertedBytes utf8ToDisplay(std::string_view bytes)
+{
+    const auto* const begin = reinterpret_cast<const Byte*>(bytes.data());
+    const Byte* const end = begin + bytes.size();
+    const Byte* firstStray = begin;
+    for (;;) {
+        firstStray = skipAscii(firstStray, end);
+        if (firstStray == end)
+            return ConvertedBytes::unchanged(bytes);
+        const std::size_t length = displayableLength(firstStray, end);
+        if (length == 0)
+            break;
+        firstStray += length;
+    }
+    // Each stray byte grows into the three bytes of its mark.
+    std::size_t strays = 0;
+    for (const Byte* p = firstStray; p < end;) {
+        const std::size_t length = displayableLength(p, end);
+        strays += length == 0;
+        p += length == 0 ? 1 : length;
+    }
+    ByteBuffer out = allocate(bytes.size() + 2 * strays);
+    const auto prefix = static_cast<std::size_t>(firstStray - begin);
+    out.append(bytes.data(), prefix);
+    char* write = out.end();
+    for (const Byte* p = firstStray; p < end;) {
+        const std::size_t length = displayableLength(p, end);
+        if (length == 0) {
+            write += putUtf8(byteMarkFor(*p), write);
+            ++p;
+        } else {
+            std::memcpy(write, p, length);
+            write += length;
+            p += length;
+        }
+    }
+    out.commit(static_cast<std::size_t>(write - out.end()));
+    return ConvertedBytes::converted(std::move(out));
+}
+
+ConvertedBytes utf8FromDisplay(std::string_view display)
+{
+    // A byte mark is EF 9E xx or EF 9F xx; nothing else starts with EF 9E/9F
+    // and is shown as one character.
+    const auto isMarkAt = [&](std::size_t i) {
+        return i + 2 < display.size() && (static_cast<Byte>(display[i + 1]) & 0xFE) == 0x9E
+               && isContinuation(static_cast<Byte>(display[i + 2]));
+    };
+    std::size_t first = display.find('\xEF');
+    while (first != std::string_view::npos && !isMarkAt(first))
+        first = display.find('\xEF', first + 1);
+    if (first == std::string_view::npos)
+        return ConvertedBytes::unchanged(display);
+
+    ByteBuffer out = allocate(display.size());
+    out.append(display.data(), first);
+    char* write = out.end();
+    for (std::size_t i = first; i < display.size();) {
+        if (display[i] == '\xEF' && isMarkAt(i)) {
+            const auto second = static_cast<Byte>(display[i + 1]);
+            const auto third = static_cast<Byte>(display[i + 2]);
+            *write++ = static_cast<char>(((second & 0x01) << 6 | (third & 0x3F)) | 0x80);
+            i += 3;
+        } else {
+            *write++ = display[i++];
+        }
+    }
+    out.commit(static_cast<std::size_t>(write - out.end()));
+    return ConvertedBytes::converted(std::move(out));
+}
+
+// Each byte's UTF-8 form, and each BMP character's byte (0: none), for one
+// single-byte code page. Built once, on first use.
+struct SingleByteTables {
+    struct Encoded {
+        std::uint8_t length;
+        char bytes[3];
+    };
+    std::array<Encoded, 256> toUtf8{};
+    std::array<Byte, 0x10000> fromCharacter{};
+
+    explicit SingleByteTables(const std::array<char16_t, 128>& upper)
+    {
+        for (unsigned b = 0; b < 256; ++b) {
+            const char32_t c = b < 0x80 ? b : upper[b - 0x80];
+            toUtf8[b].length = static_cast<std::uint8_t>(putUtf8(c, toUtf8[b].bytes));
+            fromCharacter[c] = static_cast<Byte>(b);
+        }
+    }
+
+    // The byte for c, or nothing (NUL has no place in a line).
+    std::optional<Byte> byteFor(char32_t c) const
+    {
+        if (c == 0 || c >= fromCharacter.size() || fromCharacter[c] == 0)
+            return std::nullopt;
+        return fromCharacter[c];
+    }
+};
+
+const SingleByteTables& singleByteTables(CodePage page)
+{
+    static const std::unique_ptr<SingleByteTables> built[] = {
+        nullptr,
+        std::make_unique<SingleByteTables>(tables::windows1251),
+        std::make_unique<SingleByteTables>(tables::koi8r),
+        std::make_unique<SingleByteTables>(tables::dos866),
+        std::make_unique<SingleByteTables>(tables::iso8859_5),
+        std::make_unique<SingleByteTables>(tables::windows1252),
+    };
+    return *built[static_cast<int>(page)];
+}
+
+ConvertedBytes singleByteToDisplay(std::string_view bytes, CodePage page)
+{
+    const auto* const begin = reinterpret_cast<const Byte*>(bytes.data());
+    const Byte* const end = begin + bytes.size();
+    const Byte* const firstHigh = skipAscii(begin, end);
+    if (firstHigh == end)
+        return ConvertedBytes::unchanged(bytes);
+    const auto& toUtf8 = singleByteTables(page).toUtf8;
+    std::size_t size = static_cast<std::size_t>(firstHigh - begin);
+    for (const Byte* p = firstHigh; p < end; ++p)
+        size += toUtf8[*p].length;
+    ByteBuffer out = allocate(size);
+    out.append(bytes.data(), static_cast<std::size_t>(firstHigh - begin));
+    char* write = out.end();
+    for (const Byte* p = firstHigh; p < end; ++p) {
+        const auto& encoded = toUtf8[*p];
+        std::memcpy(write, encoded.bytes, 3);  // the table's entries have room for three
+        write += encoded.length;
+    }
+    out.commit(static_cast<std::size_t>(write - out.end()));
+    return ConvertedBytes::converted(std::move(out));
+}
+
+// Walks UTF-8 text character by character, calling onByte for each byte the
+// code page gives; stops and returns false where onMissing says so.
+template <typename OnByte, typename OnMissing>
+bool encodeSingleByte(std::string_view text, CodePage page, OnByte&& onByte, OnMissing&& onMissing)
+{
+    const SingleByteTables& tables = singleByteTables(page);
+    const auto* p = reinterpret_cast<const Byte*>(text.data());
+    const Byte* const end = p + text.size();
+    while (p < end) {
+        char32_t c = 0;
+        std::size_t length = validCharacterLength(p, end, c);
+        if (length == 0) {
+            length = 1;
+            c = 0;  // not text: nothing maps to it
+        }
+        p += length;
+        if (c != 0 && c < 0x80) {
+            onByte(static_cast<char>(c));
+        } else if (const auto byte = tables.byteFor(c)) {
+            onByte(static_cast<char>(*byte));
+        } else if (!onMissing()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ConvertedBytes singleByteFromDisplay(std::string_view display, CodePage page)
+{
+    const auto* const begin = reinterpret_cast<const Byte*>(display.data());
+    const Byte* const firstHigh = skipAscii(begin, begin + display.size());
+    if (firstHigh == begin + display.size())
+        return ConvertedBytes::unchanged(display);
+    ByteBuffer out = allocate(display.size());
+    const auto prefix = static_cast<std::size_t>(firstHigh - begin);
+    out.append(display.data(), prefix);
+    char* write = out.end();
+    encodeSingleByte(
+        display.substr(prefix), page, [&](char b) { *write++ = b; },
+        [&] {
+            *write++ = '?';
+            return true;
+        });
+    out.commit(static_cast<std::size_t>(write - out.end()));
+    return ConvertedBytes::converted(std::move(out));
+}
+
+}  // namespace
+
+ConvertedBytes ConvertedBytes::converted(ByteBuffer output)
+{
+    ConvertedBytes result(output.view());
+    result.owned_ = std::move(output);
+    return result;
+}
+
+const char* codePageName(CodePage page)
+{
+    switch (page) {
+    case CodePage::Utf8: return "UTF-8";
+    case CodePage::Windows1251: return "Windows-1251";
+    case CodePage::Koi8R: return "KOI8-R";
+    case CodePage::Dos866: return "DOS (866)";
+    case CodePage::Iso8859_5: return "ISO-8859-5";
+    case CodePage::Windows1252: return "Windows-1252";
+    }
+    return "";
+}
+
+ConvertedBytes bytesToDisplay(std::string_view bytes, CodePage page)
+{
+    return page == CodePage::Utf8 ? utf8ToDisplay(bytes) : singleByteToDisplay(bytes, page);
+}
+
+ConvertedBytes displayToBytes(std::string_view display, CodePage page)
+{
+    return page == CodePage::Utf8 ? utf8FromDisplay(display) : singleByteFromDisplay(display, page);
+}
+
+std::optional<std::string> encodeStrict(std::string_view utf8, CodePage page)
+{
+    if (page == CodePage::Utf8)
+        return std::string(utf8FromDisplay(utf8).view());
+    std::string out;
+    out.reserve(utf8.size());
+    if (!encodeSingleByte(utf8, page, [&](char b) { out += b; }, [] { return false; }))
+        return std::nullopt;
+    return out;
+}
+
+bool canEncode(char32_t character, CodePage page)
+{
+    if (page == CodePage::Utf8)
+        return character != 0 && !isNoncharacter(character);
+    return (character > 0 && character < 0x80) || singleByteTables(page).byteFor(character).has_value();
+}
+
+}  // namespace velquor

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Reading UTF-8 byte by byte, shared by showing and detecting.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace velquor::utf8 {
+
+using Byte = unsigned char;
+
+inline bool isContinuation(Byte b) { return (b & 0xC0) == 0x80; }
+
+// Length of the well-formed UTF-8 character at p (no overlong forms, no
+// surrogates, nothing past U+10FFFF), or 0 when p starts none.
+inline std::size_t validCharacterLength(const Byte* p, const Byte* end, char32_t& character)
+{
+    const Byte lead = p[0];
+    const std::size_t left = static_cast<std::size_t>(end - p);
+    if (lead < 0x80) {
+        character = lead;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        if (left < 2 || !isContinuation(p[1]))
+            return 0;
+        character = (char32_t(lead & 0x1F) << 6) | (p[1] & 0x3F);
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (left < 3 || !isContinuation(p[1]) || !isContinuation(p[2]))
+            return 0;
+        if ((lead == 0xE0 && p[1] < 0xA0) || (lead == 0xED && p[1] > 0x9F))
+            return 0;
+        character = (char32_t(lead & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        if (left < 4 || !isContinuation(p[1]) || !isContinuation(p[2]) || !isContinuation(p[3]))
+            return 0;
+        if ((lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] > 0x8F))
+            return 0;
+        character = (char32_t(lead & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) | (char32_t(p[2] & 0x3F) << 6)
+                    | (p[3] & 0x3F);
+        return 4;
+    }
+    return 0;
+}
+
+inline // Skips the leading run of ASCII bytes, eight at a time.
+const Byte* skipAscii(const Byte* p, const Byte* end)
+{
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+        p += 8;
+    }
+    while (p < end && *p < 0x80)
+        ++p;
+    return p;
+}
+
+}  // namespace velquor::utf8

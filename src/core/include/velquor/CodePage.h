@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The code pages a list can be in. A list's code page decides how its bytes
+// are shown and how typed text becomes bytes; it never changes the bytes.
+
+#include <array>
+
+namespace velquor {
+
+enum class CodePage { Utf8, Windows1251, Koi8R, Dos866, Iso8859_5, Windows1252 };
+
+inline constexpr std::array<CodePage, 6> allCodePages = {
+    CodePage::Utf8, CodePage::Windows1251, CodePage::Koi8R,
+    CodePage::Dos866, CodePage::Iso8859_5, CodePage::Windows1252,
+};
+
+// The name users know it by: "UTF-8", "Windows-1251", "KOI8-R", "DOS (866)",
+// "ISO-8859-5", "Windows-1252".
+const char* codePageName(CodePage page);
+
+}  // namespace velquor

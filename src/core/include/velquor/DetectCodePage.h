@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Which code page a list is in, judged when it is opened.
+
+#include "velquor/CodePage.h"
+
+#include <string_view>
+
+namespace velquor {
+
+// UTF-8 when the list's non-ASCII bytes are UTF-8 (an ASCII list, a list that
+// starts with a UTF-8 byte-order mark, and a UTF-8 list with a few stray
+// bytes all count), else the likeliest of the single-byte code pages, judged
+// from its letters. Reads a bounded sample, so a gigabyte costs little more
+// than a megabyte.
+CodePage detectCodePage(std::string_view text);
+
+}  // namespace velquor
