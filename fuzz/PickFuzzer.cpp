@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Holds the fast pick and the real load against the plain reference on any
-// bytes: the first byte gives the fragment's length, the fragment follows,
-// the rest is the list.
+// bytes, and every conversion between a list's bytes and the box's text to
+// its promises: the first byte gives the fragment's length, the fragment
+// follows, the rest is the list.
 
 #include "ReferencePick.h"
 
+#include <velquor/DetectCodePage.h>
 #include <velquor/LineSplit.h>
 #include <velquor/Pick.h>
 #include <velquor/SourceText.h>
+#include <velquor/Transcode.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +39,53 @@ const std::string& scratchFile()
     return path;
 }
 
+// Whether text is well-formed UTF-8 (the editor reads nothing else as one
+// character a time), counting its characters.
+bool wellFormedUtf8(std::string_view text, std::size_t& characters)
+{
+    characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++characters) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || (c & 0xFFFE) == 0xFFFE)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+void checkConversions(std::string_view text, std::string_view typed)
+{
+    velquor::detectCodePage(text);
+    for (const velquor::CodePage page : velquor::allCodePages) {
+        const velquor::ConvertedBytes shown = velquor::bytesToDisplay(text, page);
+        std::size_t characters = 0;
+        if (!wellFormedUtf8(shown.view(), characters))
+            fail("shown text is not well-formed UTF-8");
+        if (page != velquor::CodePage::Utf8 && characters != text.size())
+            fail("a byte of a single-byte code page is not one character");
+        if (velquor::displayToBytes(shown.view(), page).view() != text)
+            fail("bytes do not come back from the box");
+        // Text that never went through the box must not break the save either.
+        velquor::displayToBytes(typed, page);
+        std::size_t typedCharacters = 0;
+        const std::optional<std::string> encoded = velquor::encodeStrict(typed, page);
+        if (page != velquor::CodePage::Utf8 && encoded && wellFormedUtf8(typed, typedCharacters)
+            && velquor::bytesToDisplay(*encoded, page).view() != typed)
+            fail("a typed fragment does not read back as typed");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -53,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("split");
     if (velquor::pickLines(velquor::textBeforeNul(raw), fragment).view() != reference::pickLines(raw, fragment))
         fail("pick");
+
+    checkConversions(velquor::textBeforeNul(raw), fragment);
 
     if (std::FILE* out = std::fopen(scratchFile().c_str(), "wb")) {
         std::fwrite(raw.data(), 1, raw.size(), out);

@@ -6,6 +6,7 @@
 #include <platform/FileDialog.h>
 #include <platform/WindowFont.h>
 #include <platform/XPThemeAPI.h>
+#include <velquor/DetectCodePage.h>
 #include <velquor/Pick.h>
 #include <velquor/SaveFile.h>
 #include <velquor/SourceText.h>
@@ -64,6 +65,8 @@ TForm1::TForm1(QWidget* parent)
     bindClick(XPButton2, &TForm1::XPButton2Click);
     bindClick(XPButton3, &TForm1::XPButton3Click);
     bindClick(XPButton4, &TForm1::XPButton4Click);
+    // A code page chosen in the result box's menu holds for this list's next picks.
+    connect(Memo1, &TMemo::CodePageChosen, ComboBox1, &TComboBox::SetCodePage);
     // A button captioned as the way out closes the window, as its close box does.
     connect(XPButton5, &QAbstractButton::clicked, this, &QWidget::close);
     Memo1->setFocus();
@@ -96,7 +99,9 @@ void TForm1::XPButton1Click(QObject*)
 void TForm1::openList(const QString& path)
 {
     BusyCursor busy;
-    ComboBox1->Assign(velquor::SourceText::load(localPath(path)));
+    velquor::SourceText source = velquor::SourceText::load(localPath(path));
+    const velquor::CodePage page = velquor::detectCodePage(source.text());
+    ComboBox1->Assign(std::move(source), page);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
@@ -121,10 +126,12 @@ void TForm1::XPButton2Click(QObject*)
 {
     BusyCursor busy;
     Memo1->Clear();
-    const QByteArray fragment = XPEdit1->text().toLocal8Bit();
-    const velquor::ByteBuffer picked = velquor::pickLines(
-        ComboBox1->Source().text(), std::string_view(fragment.constData(), static_cast<std::size_t>(fragment.size())));
-    Memo1->SetBytes(picked.view());
+    const velquor::CodePage page = ComboBox1->CodePage();
+    // A fragment with a letter the list's code page lacks is in no line.
+    const std::optional<std::string> fragment = velquor::encodeStrict(XPEdit1->text().toStdString(), page);
+    const velquor::ByteBuffer picked =
+        fragment ? velquor::pickLines(ComboBox1->Source().text(), *fragment) : velquor::ByteBuffer();
+    Memo1->SetBytes(picked.view(), page);
 }
 
 void TForm1::XPButton3Click(QObject*)
@@ -132,7 +139,7 @@ void TForm1::XPButton3Click(QObject*)
     if (!SaveDialog1->Execute())
         return;
     BusyCursor busy;
-    velquor::saveFile(localPath(SaveDialog1->FileName), Memo1->Bytes());
+    velquor::saveFile(localPath(SaveDialog1->FileName), Memo1->Bytes().view());
 }
 
 void TForm1::XPButton4Click(QObject*)

@@ -9,6 +9,10 @@ TComboBox::TComboBox(QWidget* parent) : QWidget(parent)
     hide();
 }
 
-void TComboBox::Assign(velquor::SourceText source) { source_ = std::move(source); }
+void TComboBox::Assign(velquor::SourceText source, velquor::CodePage page)
+{
+    source_ = std::move(source);
+    codePage_ = page;
+}
 
 std::vector<std::string_view> TComboBox::Items() const { return velquor::splitLines(source_.raw()); }

@@ -1,11 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Memo.h"
 
+#include "platform/Application.h"
+
 #include <Qsci/qscidocument.h>
 
+#include <QActionGroup>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 
+#include <cstdio>
 #include <new>
+
+namespace {
+
+// A stray byte of a UTF-8 list is a character of its own in the box; draw it
+// as the editor draws a byte it cannot decode, "xC8" in a box.
+void showByteMarks(QsciScintilla& editor)
+{
+    for (unsigned b = 0x80; b <= 0xFF; ++b) {
+        const std::string mark(velquor::bytesToDisplay(std::string(1, static_cast<char>(b)), velquor::CodePage::Utf8).view());
+        char label[4];
+        std::snprintf(label, sizeof label, "x%02X", b);
+        editor.SendScintilla(QsciScintilla::SCI_SETREPRESENTATION, mark.c_str(), label);
+    }
+}
+
+}  // namespace
 
 TMemo::TMemo(QWidget* parent) : QsciScintilla(parent)
 {
@@ -42,14 +66,18 @@ void TMemo::applyWindowFont()
 void TMemo::applyDocumentSettings()
 {
     setUtf8(true);
+    showByteMarks(*this);
     setEolMode(EolWindows);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     setWrapMode(WrapWord);
 }
 
-void TMemo::SetBytes(std::string_view bytes)
+void TMemo::SetBytes(std::string_view bytes, velquor::CodePage page)
 {
+    // Converted before the box is touched: a conversion that fails leaves it as it was.
+    const velquor::ConvertedBytes display = velquor::bytesToDisplay(bytes, page);
+    codePage_ = page;
     // Wrapping while the text goes in costs far more than wrapping it once
     // afterwards, and a pick is not something the user undoes keystroke-wise.
     setWrapMode(WrapNone);
@@ -57,8 +85,8 @@ void TMemo::SetBytes(std::string_view bytes)
     SendScintilla(SCI_CLEARALL);
     bool filled = false;
     try {
-        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(bytes.size() + 1));
-        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(display.view().size() + 1));
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(display.view().size()), display.view().data());
         filled = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
     } catch (const std::bad_alloc&) {
     }
@@ -76,14 +104,113 @@ void TMemo::SetBytes(std::string_view bytes)
     setWrapMode(WrapWord);
 }
 
-std::string_view TMemo::Bytes()
+std::string_view TMemo::displayed()
 {
     const auto length = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
     const auto* data = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
     return {data, length};
 }
 
-void TMemo::Clear() { SetBytes({}); }
+velquor::ConvertedBytes TMemo::Bytes() { return velquor::displayToBytes(displayed(), codePage_); }
+
+void TMemo::Clear() { SetBytes({}, codePage_); }
+
+void TMemo::SetCodePage(velquor::CodePage page)
+{
+    if (page == codePage_)
+        return;
+    // The box's bytes must outlive the box's text, which SetBytes replaces.
+    velquor::ByteBuffer bytes;
+    {
+        const velquor::ConvertedBytes current = Bytes();
+        bytes.append(current.view().data(), current.view().size());
+    }
+    SetBytes(bytes.view(), page);
+}
+
+QString TMemo::storable(const QString& text) const
+{
+    QList<uint> characters = text.toUcs4();
+    bool changed = false;
+    for (uint& c : characters) {
+        if (!velquor::canEncode(c, codePage_)) {
+            c = '?';
+            changed = true;
+        }
+    }
+    if (!changed)
+        return text;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), characters.size());
+}
+
+void TMemo::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = storable(event->text());
+    if (text == event->text())
+        return QsciScintilla::keyPressEvent(event);
+    QKeyEvent replaced(event->type(), event->key(), event->modifiers(), text, event->isAutoRepeat(),
+                       static_cast<quint16>(event->count()));
+    QsciScintilla::keyPressEvent(&replaced);
+    event->setAccepted(replaced.isAccepted());
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = storable(event->commitString());
+    if (commit == event->commitString())
+        return QsciScintilla::inputMethodEvent(event);
+    QInputMethodEvent replaced(event->preeditString(), event->attributes());
+    replaced.setCommitString(commit, event->replacementStart(), event->replacementLength());
+    QsciScintilla::inputMethodEvent(&replaced);
+    event->setAccepted(replaced.isAccepted());
+}
+
+QByteArray TMemo::fromMimeData(const QMimeData* source, bool& rectangular) const
+{
+    const QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
+    const QString decoded = QString::fromUtf8(text);
+    const QString stored = storable(decoded);
+    return stored == decoded ? text : stored.toUtf8();
+}
+
+void TMemo::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The editor's texts are the very ones of Qt's line edit, whose
+    // translations come with Qt: the box speaks the desktop's language as
+    // the fragment box does.
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            action->setText(QCoreApplication::translate("QLineEdit", action->text().toUtf8().constData()));
+    menu->addSeparator();
+    QMenu* pages = menu->addMenu(QStringLiteral("Кодировка"));
+    pages->setObjectName(QStringLiteral("codePageMenu"));
+    auto* group = new QActionGroup(pages);
+    for (const velquor::CodePage page : velquor::allCodePages) {
+        QAction* item = pages->addAction(QString::fromLatin1(velquor::codePageName(page)));
+        item->setCheckable(true);
+        item->setChecked(page == codePage_);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, page] {
+            TApplication::RunCommand([&] {
+                SetCodePage(page);
+                emit CodePageChosen(page);
+            });
+        });
+    }
+    // From the keyboard the menu opens at the caret, not where the mouse is.
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const long caret = SendScintilla(SCI_GETCURRENTPOS);
+        at = viewport()->mapToGlobal(QPoint(static_cast<int>(SendScintilla(SCI_POINTXFROMPOSITION, 0, caret)),
+                                            static_cast<int>(SendScintilla(SCI_POINTYFROMPOSITION, 0, caret))
+                                                + textHeight(0)));
+    }
+    menu->popup(at);
+}
 
 bool TMemo::event(QEvent* event)
 {

@@ -65,16 +65,16 @@ private slots:
         QCOMPARE(pick(QString::fromStdString(fragment)), "x" + fragment + "y\r\n");
     }
 
-    void aCyrillicFragmentComparesBytesNotLetters()
+    void aCyrillicFragmentIsMatchedInTheListsCodePage()
     {
-        // "почта" in Windows-1251: the fragment typed in the box is UTF-8, so
-        // it is not those bytes and picks nothing; the ASCII part still picks,
-        // with the Windows-1251 bytes untouched.
+        // "почта" in Windows-1251: the typed letters become the list's own
+        // bytes, and the line comes out with those bytes untouched.
         const std::string cp1251Line = "\xEF\xEE\xF7\xF2\xE0@mail.ru";
         DialogAnswers dialogs;
         open(q(dir->write("cp1251.txt", cp1251Line + "\r\nother\r\n")), dialogs);
-        QCOMPARE(pick(QStringLiteral("почта")), ""s);
+        QCOMPARE(pick(QStringLiteral("почта")), cp1251Line + "\r\n");
         QCOMPARE(pick(QStringLiteral("@mail")), cp1251Line + "\r\n");
+        QCOMPARE(pick(QStringLiteral("почтальон")), ""s);
     }
 
     void aThousandPicksAndAHundredOpensDoNotGrowMemory()

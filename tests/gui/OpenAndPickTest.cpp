@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(boxes.title, QStringLiteral("Velquor v1.0"));
         QCOMPARE(boxes.icon, QMessageBox::Critical);
         QCOMPARE(boxes.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(std::string(form->Memo1->Bytes()), "result as it was"s);
+        QCOMPARE(std::string(form->Memo1->Bytes().view()), "result as it was"s);
         QCOMPARE(pick(".ru"), "kept.ru\r\n"s);
         QVERIFY(form->isVisible());
         QCOMPARE(QApplication::overrideCursor(), nullptr);

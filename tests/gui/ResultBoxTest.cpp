@@ -35,14 +35,14 @@ private slots:
         QTest::keyClicks(memo.get(), "a");
         QTest::keyClick(memo.get(), Qt::Key_Return);
         QTest::keyClicks(memo.get(), "b");
-        QCOMPARE(std::string(memo->Bytes()), "a\r\nb"s);
+        QCOMPARE(std::string(memo->Bytes().view()), "a\r\nb"s);
     }
 
     void pastedLineEndsBecomeCrLf()
     {
         QApplication::clipboard()->setText(QStringLiteral("x\ny\rz"));
         memo->paste();
-        QCOMPARE(std::string(memo->Bytes()), "x\r\ny\r\nz"s);
+        QCOMPARE(std::string(memo->Bytes().view()), "x\r\ny\r\nz"s);
     }
 
     void longLinesWrapButStayOneLine()
@@ -51,7 +51,7 @@ private slots:
         memo->SetBytes(line + "\r\n");
         QCOMPARE(memo->wrapMode(), QsciScintilla::WrapWord);
         QCOMPARE(memo->lines(), 2);
-        QCOMPARE(std::string(memo->Bytes()), line + "\r\n");
+        QCOMPARE(std::string(memo->Bytes().view()), line + "\r\n");
     }
 
     void boxLooksLikeAPlainEdit()
@@ -78,9 +78,9 @@ private slots:
             }
         }
         QVERIFY(failed);
-        QCOMPARE(memo->Bytes().size(), 0u);
+        QCOMPARE(memo->Bytes().view().size(), 0u);
         memo->SetBytes("works again\r\n");
-        QCOMPARE(std::string(memo->Bytes()), "works again\r\n"s);
+        QCOMPARE(std::string(memo->Bytes().view()), "works again\r\n"s);
     }
 
     void settingBytesCannotBeUndoneIntoAMix()
@@ -88,7 +88,7 @@ private slots:
         memo->SetBytes("first\r\n");
         memo->SetBytes("second\r\n");
         memo->undo();
-        QCOMPARE(std::string(memo->Bytes()), "second\r\n"s);
+        QCOMPARE(std::string(memo->Bytes().view()), "second\r\n"s);
     }
 };
 

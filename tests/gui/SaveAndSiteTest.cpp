@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(boxes.text, "Cannot create file " + path + ".");
         QCOMPARE(boxes.title, QStringLiteral("Velquor v1.0"));
         QCOMPARE(boxes.icon, QMessageBox::Critical);
-        QCOMPARE(std::string(form->Memo1->Bytes()), "the result\r\n"s);
+        QCOMPARE(std::string(form->Memo1->Bytes().view()), "the result\r\n"s);
         QCOMPARE(files(), before);
         QCOMPARE(TempDir::read(readOnly), "precious"s);
     }
@@ -202,13 +202,13 @@ private slots:
         openAndPick("a.ru\nb.com\n", ".ru", dialogs);
         form->Memo1->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
         QTest::keyClicks(form->Memo1, "edited");
-        const std::string box(form->Memo1->Bytes());
+        const std::string box(form->Memo1->Bytes().view());
         for (int click = 0; click < 3; ++click)
             QTest::mouseClick(form->XPButton4, Qt::LeftButton);
         QCOMPARE(browser.opened.size(), 3);
         QCOMPARE(browser.opened.first(), QUrl(QString::fromLatin1(TForm1::DeveloperSite)));
         QCOMPARE(browser.opened.first().scheme(), QStringLiteral("https"));
-        QCOMPARE(std::string(form->Memo1->Bytes()), box);
+        QCOMPARE(std::string(form->Memo1->Bytes().view()), box);
         QCOMPARE(form->XPEdit1->text(), QStringLiteral(".ru"));
         QCOMPARE(form->ComboBox1->Items().size(), 2u);
     }

@@ -46,6 +46,6 @@ protected:
     {
         form->XPEdit1->setText(fragment);
         QTest::mouseClick(form->XPButton2, Qt::LeftButton);
-        return std::string(form->Memo1->Bytes());
+        return std::string(form->Memo1->Bytes().view());
     }
 };

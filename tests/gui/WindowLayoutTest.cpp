@@ -138,7 +138,7 @@ private slots:
             walked << QApplication::focusWidget()->objectName();
         }
         QCOMPARE(walked, expected);
-        QVERIFY2(form->Memo1->Bytes().empty(), "Tab must not type into the result box");
+        QVERIFY2(form->Memo1->Bytes().view().empty(), "Tab must not type into the result box");
 
         QTest::keyClick(form->Memo1, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), form->XPButton5);

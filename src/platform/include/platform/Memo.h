@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The result box: an editable multi-line box that holds bytes, not text.
-// Whatever bytes are put in come out unchanged, whatever their encoding;
-// undecodable bytes are shown as byte marks. It looks and behaves like a plain
-// multi-line edit: no margins, no scroll bars, word wrap, Enter inserts CR LF,
-// pasted line ends become CR LF, Tab and Shift+Tab move the focus.
+// The result box: an editable multi-line box that holds a list's bytes, shown
+// as letters of the list's code page. Whatever bytes are put in come out
+// unchanged; an edit changes only what the user selected or typed. It looks
+// and behaves like a plain multi-line edit: no margins, no scroll bars, word
+// wrap, Enter inserts CR LF, pasted line ends become CR LF, Tab and Shift+Tab
+// move the focus.
+
+#include <velquor/CodePage.h>
+#include <velquor/Transcode.h>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -15,19 +19,39 @@ class TMemo : public QsciScintilla {
 public:
     explicit TMemo(QWidget* parent = nullptr);
 
-    // Replaces the whole content with bytes (which hold no NUL). Throws
-    // std::bad_alloc, leaving the box empty, when they do not fit in memory.
-    void SetBytes(std::string_view bytes);
-    // The whole content; valid until the box next changes.
-    std::string_view Bytes();
+    // Replaces the whole content with bytes (which hold no NUL) in the given
+    // code page. Throws std::bad_alloc, leaving the box empty, when they do
+    // not fit in memory.
+    void SetBytes(std::string_view bytes, velquor::CodePage page = velquor::CodePage::Utf8);
+    // The whole content as bytes of the box's code page; a view of the box
+    // where it needs no conversion, valid until the box next changes.
+    velquor::ConvertedBytes Bytes();
     void Clear();
+
+    velquor::CodePage CodePage() const { return codePage_; }
+    // Shows the same bytes as letters of another code page.
+    void SetCodePage(velquor::CodePage page);
+
+signals:
+    // The user chose a code page in the box's menu.
+    void CodePageChosen(velquor::CodePage page);
 
 protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
 
 private:
     void applyWindowFont();
     // Settings the editor keeps with its document, not with the widget.
     void applyDocumentSettings();
+    // Typed or pasted text as the code page can store it: a character it
+    // lacks becomes "?", so that what is shown is what is saved.
+    QString storable(const QString& text) const;
+    std::string_view displayed();
+
+    velquor::CodePage codePage_ = velquor::CodePage::Utf8;
 };
