@@ -8,9 +8,11 @@
 #include "ListGenerator.h"
 
 #include <platform/Memo.h>
+#include <velquor/DetectCodePage.h>
 #include <velquor/Pick.h>
 #include <velquor/SaveFile.h>
 #include <velquor/SourceText.h>
+#include <velquor/Transcode.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -100,10 +102,16 @@ long peakRssKb()
 bool haveTool(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 // Fills the box and paints it once, as the pick command's result appears.
-void showInBox(TMemo& box, std::string_view picked)
+void showInBox(TMemo& box, std::string_view picked, velquor::CodePage page = velquor::CodePage::Utf8)
 {
-    box.SetBytes(picked);
+    box.SetBytes(picked, page);
     box.repaint();
+}
+
+// As the save command writes the box.
+void saveBox(const std::string& path, TMemo& box)
+{
+    velquor::saveFile(path, [&](const velquor::PieceSink& sink) { return box.WriteBytes(sink); });
 }
 
 // The longest the event loop is kept from input while the box finishes its
@@ -190,6 +198,10 @@ int main(int argc, char** argv)
     const Timing open = measure(r, [&] { source = {}; source = velquor::SourceText::load(list); });
     row("open", open);
 
+    velquor::CodePage detected = velquor::CodePage::Utf8;
+    const Timing detect = measure(r, [&] { detected = velquor::detectCodePage(source.text()); });
+    row("detect the code page", detect);
+
     velquor::ByteBuffer picked;
     const Timing pickRu = measure(r, [&] { picked = velquor::pickLines(source.text(), ".ru"); });
     row("pick \".ru\"", pickRu);
@@ -229,6 +241,24 @@ int main(int argc, char** argv)
     const Timing durableWrite = measure(r, [&] { plainWrite(out, picked.view(), true); });
     row("reference: write() + fsync()", durableWrite);
 
+    // The same Russian pick shown and saved from a UTF-8 list and from a
+    // Windows-1251 one, where the box converts both ways.
+    const std::uint64_t russianLines = std::min<std::uint64_t>(options.lines, 1'100'000);
+    const std::string russianUtf8 = bench::russianNamesPick(russianLines);
+    const std::string russian1251 = *velquor::encodeStrict(russianUtf8, velquor::CodePage::Windows1251);
+    std::printf("| %-34s | %9.1f MB UTF-8, %.1f MB Windows-1251 |\n", "Russian pick", russianUtf8.size() / 1e6,
+                russian1251.size() / 1e6);
+    const Timing showUtf8 = measure(r, [&] { box.Clear(); showInBox(box, russianUtf8); });
+    row("show Russian pick, UTF-8", showUtf8);
+    const Timing saveUtf8 = measure(r, [&] { saveBox(out, box); });
+    row("save Russian pick, UTF-8", saveUtf8);
+    const Timing show1251 = measure(r, [&] { box.Clear(); showInBox(box, russian1251, velquor::CodePage::Windows1251); });
+    row("show Russian pick, Windows-1251", show1251);
+    const Timing save1251 = measure(r, [&] { saveBox(out, box); });
+    row("save Russian pick, Windows-1251", save1251);
+    const bool savedExactly = box.Bytes().view() == russian1251;
+    box.Clear();
+
     Timing rg, grep;
     const bool haveRg = haveTool("rg");
     if (haveRg) {
@@ -255,6 +285,8 @@ int main(int argc, char** argv)
     std::printf("| %-34s | %9.1f MB (budget %.1f MB) |\n\n", "peak RSS after open, pick, show", rssMb, rssBudgetMb);
 
     ratio("open/floor", open.median / floor.median);
+    ratio("detect/open", detect.median / open.median);
+    std::printf("detected %s\n", velquor::codePageName(detected));
     if (haveRg) {
         ratio("pick/rg", pickRu.median / rg.median);
         ratio("pick_rare/rg", pickRare.median / rg.median);
@@ -266,5 +298,8 @@ int main(int argc, char** argv)
     ratio("save/write", save.median / write.median);
     ratio("save/write_fsync", save.median / durableWrite.median);
     ratio("rss/budget", rssMb / rssBudgetMb);
-    return 0;
+    ratio("show_1251/show_utf8", show1251.median / showUtf8.median);
+    ratio("save_1251/save_utf8", save1251.median / saveUtf8.median);
+    std::printf("russian_1251_saved_exactly %s\n", savedExactly ? "yes" : "NO");
+    return savedExactly ? 0 : 1;
 }

@@ -29,6 +29,13 @@ constexpr std::string_view domains[] = {
 };
 constexpr std::string_view ruDomains[] = {"mail.ru", "yandex.ru", "rambler.ru", "list.ru", "bk.ru", "inbox.ru"};
 constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz0123456789._-";
+constexpr std::string_view surnames[] = {
+    "Иванов", "Смирнова", "Кузнецов", "Попова", "Васильев", "Петрова", "Соколов", "Михайлова",
+    "Новиков", "Фёдорова", "Морозов", "Волкова", "Алексеев", "Лебедева", "Семёнов", "Егорова",
+};
+constexpr std::string_view givenNames[] = {
+    "Пётр", "Анна", "Сергей", "Мария", "Алексей", "Ольга", "Дмитрий", "Елена", "Юрий", "Жанна",
+};
 
 }  // namespace
 
@@ -62,6 +69,19 @@ void writeList(const std::string& path, std::uint64_t lines)
     std::fwrite(chunk.data(), 1, chunk.size(), out);
     if (std::fclose(out) != 0)
         throw std::runtime_error("cannot write " + path);
+}
+
+std::string russianNamesPick(std::uint64_t lines)
+{
+    Random random;
+    std::string pick;
+    for (std::uint64_t i = 0; i < lines; ++i) {
+        pick += surnames[random.below(std::size(surnames))];
+        pick += ' ';
+        pick += givenNames[random.below(std::size(givenNames))];
+        pick += " <user" + std::to_string(i) + '@' + std::string(ruDomains[random.below(std::size(ruDomains))]) + ">\r\n";
+    }
+    return pick;
 }
 
 }  // namespace bench

@@ -15,4 +15,8 @@ inline constexpr const char* rareFragment = "@rare-mailhost.";
 // Writes `lines` lines to path; the same count always gives the same bytes.
 void writeList(const std::string& path, std::uint64_t lines);
 
+// A pick of Russian names with addresses, "Фамилия Имя <address>" and CR LF,
+// in UTF-8.
+std::string russianNamesPick(std::uint64_t lines);
+
 }  // namespace bench

@@ -76,6 +76,13 @@ void checkConversions(std::string_view text, std::string_view typed)
             fail("a byte of a single-byte code page is not one character");
         if (velquor::displayToBytes(shown.view(), page).view() != text)
             fail("bytes do not come back from the box");
+        std::string pieces;
+        velquor::displayToBytesInPieces(shown.view(), page, [&](std::string_view piece) {
+            pieces += piece;
+            return true;
+        });
+        if (pieces != text)
+            fail("bytes written in pieces differ from the box's bytes");
         // Text that never went through the box must not break the save either.
         velquor::displayToBytes(typed, page);
         std::size_t typedCharacters = 0;

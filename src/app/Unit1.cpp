@@ -139,7 +139,8 @@ void TForm1::XPButton3Click(QObject*)
     if (!SaveDialog1->Execute())
         return;
     BusyCursor busy;
-    velquor::saveFile(localPath(SaveDialog1->FileName), Memo1->Bytes().view());
+    velquor::saveFile(localPath(SaveDialog1->FileName),
+                      [this](const velquor::PieceSink& sink) { return Memo1->WriteBytes(sink); });
 }
 
 void TForm1::XPButton4Click(QObject*)

@@ -68,7 +68,7 @@ public:
     bool created() const { return fd_ >= 0; }
     int fd() const { return fd_; }
 
-    bool writeAll(std::string_view bytes)
+    bool write(std::string_view bytes)
     {
         while (!bytes.empty()) {
             const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
@@ -78,8 +78,9 @@ public:
                 return false;
             bytes.remove_prefix(static_cast<std::size_t>(n));
         }
-        return ::fsync(fd_) == 0;
+        return true;
     }
+    bool sync() { return ::fsync(fd_) == 0; }
     bool close()
     {
         const int fd = fd_;
@@ -101,6 +102,11 @@ private:
 }  // namespace
 
 void saveFile(const std::string& path, std::string_view bytes)
+{
+    saveFile(path, [bytes](const PieceSink& sink) { return sink(bytes); });
+}
+
+void saveFile(const std::string& path, const std::function<bool(const PieceSink&)>& produce)
 {
     const std::string target = resolveLinks(path);
     const Error cannotCreate(messages::cannotCreateFile(path));
@@ -124,7 +130,8 @@ void saveFile(const std::string& path, std::string_view bytes)
         ::fchmod(temporary.fd(), modeForNewFile());
     }
 
-    if (!temporary.writeAll(bytes) || !temporary.close())
+    const bool written = produce([&](std::string_view piece) { return temporary.write(piece); });
+    if (!written || !temporary.sync() || !temporary.close())
         throw Error(messages::streamWriteError);
     if (!temporary.renameTo(target))
         throw cannotCreate;

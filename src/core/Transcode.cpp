@@ -2,6 +2,7 @@
 #include "velquor/Transcode.h"
 
 #include "CodePageTables.h"
+#include "PiecePipeline.h"
 #include "Utf8.h"
 
 #include <array>
@@ -192,50 +193,55 @@ ConvertedBytes singleByteToDisplay(std::string_view bytes, CodePage page)
     return ConvertedBytes::converted(std::move(out));
 }
 
-// Walks UTF-8 text character by character, calling onByte for each byte the
-// code page gives; stops and returns false where onMissing says so.
-template <typename OnByte, typename OnMissing>
-bool encodeSingleByte(std::string_view text, CodePage page, OnByte&& onByte, OnMissing&& onMissing)
+// Encodes the UTF-8 text from p to end into out, which has room for as many
+// bytes as the text (each character gives one byte, never more), and returns
+// the end of what it wrote. A character the code page lacks becomes "?" and
+// sets missing.
+char* encodeSingleByte(const Byte* p, const Byte* end, char* out, const SingleByteTables& tables, bool& missing)
 {
-    const SingleByteTables& tables = singleByteTables(page);
-    const auto* p = reinterpret_cast<const Byte*>(text.data());
-    const Byte* const end = p + text.size();
+    const auto& fromCharacter = tables.fromCharacter;
+    const auto put = [&](char32_t c) {
+        const Byte byte = fromCharacter[c < fromCharacter.size() ? c : 0];
+        missing |= byte == 0;
+        *out++ = static_cast<char>(byte ? byte : '?');
+    };
+    // Runs of ASCII and runs of two-byte characters (all of Cyrillic, most
+    // of Latin) each in a tight loop of its own, so that the step stays
+    // predictable; the last byte is never a two-byte character's lead.
+    if (p == end)
+        return out;
+    const Byte* const last = end - 1;
     while (p < end) {
+        while (p < end && *p < 0x80)
+            *out++ = static_cast<char>(*p++);
+        while (p < last && static_cast<Byte>(p[0] - 0xC2) <= 0xDF - 0xC2 && isContinuation(p[1])) {
+            put((char32_t(p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        }
+        if (p == end || *p < 0x80 || (p < last && static_cast<Byte>(p[0] - 0xC2) <= 0xDF - 0xC2 && isContinuation(p[1])))
+            continue;
+        // Anything else: a longer character, or a byte that is not text.
         char32_t c = 0;
-        std::size_t length = validCharacterLength(p, end, c);
-        if (length == 0) {
-            length = 1;
-            c = 0;  // not text: nothing maps to it
-        }
-        p += length;
-        if (c != 0 && c < 0x80) {
-            onByte(static_cast<char>(c));
-        } else if (const auto byte = tables.byteFor(c)) {
-            onByte(static_cast<char>(*byte));
-        } else if (!onMissing()) {
-            return false;
-        }
+        const std::size_t length = validCharacterLength(p, end, c);
+        p += length ? length : 1;
+        put(length ? c : 0);
     }
-    return true;
+    return out;
 }
 
 ConvertedBytes singleByteFromDisplay(std::string_view display, CodePage page)
 {
     const auto* const begin = reinterpret_cast<const Byte*>(display.data());
-    const Byte* const firstHigh = skipAscii(begin, begin + display.size());
-    if (firstHigh == begin + display.size())
+    const Byte* const end = begin + display.size();
+    const Byte* p = skipAscii(begin, end);
+    if (p == end)
         return ConvertedBytes::unchanged(display);
     ByteBuffer out = allocate(display.size());
-    const auto prefix = static_cast<std::size_t>(firstHigh - begin);
+    const auto prefix = static_cast<std::size_t>(p - begin);
     out.append(display.data(), prefix);
-    char* write = out.end();
-    encodeSingleByte(
-        display.substr(prefix), page, [&](char b) { *write++ = b; },
-        [&] {
-            *write++ = '?';
-            return true;
-        });
-    out.commit(static_cast<std::size_t>(write - out.end()));
+    bool missing = false;
+    const char* written = encodeSingleByte(p, end, out.end(), singleByteTables(page), missing);
+    out.commit(static_cast<std::size_t>(written - out.end()));
     return ConvertedBytes::converted(std::move(out));
 }
 
@@ -275,11 +281,44 @@ std::optional<std::string> encodeStrict(std::string_view utf8, CodePage page)
 {
     if (page == CodePage::Utf8)
         return std::string(utf8FromDisplay(utf8).view());
-    std::string out;
-    out.reserve(utf8.size());
-    if (!encodeSingleByte(utf8, page, [&](char b) { out += b; }, [] { return false; }))
+    std::string out(utf8.size(), '\0');
+    const auto* p = reinterpret_cast<const Byte*>(utf8.data());
+    bool missing = false;
+    const char* written = encodeSingleByte(p, p + utf8.size(), out.data(), singleByteTables(page), missing);
+    if (missing)
         return std::nullopt;
+    out.resize(static_cast<std::size_t>(written - out.data()));
     return out;
+}
+
+bool displayToBytesInPieces(std::string_view display, CodePage page, const PieceSink& sink)
+{
+    if (page == CodePage::Utf8)
+        return sink(utf8FromDisplay(display).view());
+    // Encoded on every core, in pieces that stay in the cache while they
+    // are written: no fresh memory the size of the whole box. A piece starts
+    // where a character does; none grows, each character giving one byte.
+    constexpr std::size_t pieceSize = std::size_t(1) << 20;
+    const SingleByteTables& tables = singleByteTables(page);
+    const auto* const begin = reinterpret_cast<const Byte*>(display.data());
+    const Byte* const end = begin + display.size();
+    const auto pieceStart = [&](std::size_t index) {
+        const Byte* start = begin + std::min(display.size(), index * pieceSize);
+        // A character has three continuation bytes at most; past that they
+        // are stray bytes, each encoded alone, and any of them can start a piece.
+        for (int skipped = 0; skipped < 3 && start < end && start > begin && isContinuation(*start); ++skipped)
+            ++start;
+        return start;
+    };
+    const std::size_t count = (display.size() + pieceSize - 1) / pieceSize;
+    return runPiecePipeline(
+        count, pieceSize + 4,
+        [&](std::size_t index, char* into) {
+            bool missing = false;
+            const char* written = encodeSingleByte(pieceStart(index), pieceStart(index + 1), into, tables, missing);
+            return static_cast<std::size_t>(written - into);
+        },
+        sink);
 }
 
 bool canEncode(char32_t character, CodePage page)

@@ -113,6 +113,11 @@ std::string_view TMemo::displayed()
 
 velquor::ConvertedBytes TMemo::Bytes() { return velquor::displayToBytes(displayed(), codePage_); }
 
+bool TMemo::WriteBytes(const velquor::PieceSink& sink)
+{
+    return velquor::displayToBytesInPieces(displayed(), codePage_, sink);
+}
+
 void TMemo::Clear() { SetBytes({}, codePage_); }
 
 void TMemo::SetCodePage(velquor::CodePage page)

@@ -162,6 +162,43 @@ TEST(Transcode, SavingACharacterTheCodePageLacksWritesQuestionMark)
     EXPECT_EQ(toBytes("a" + mark(0xC8) + "b", CodePage::Koi8R), "a?b");
 }
 
+// Text of several pieces whose boundaries fall inside characters and inside
+// runs of stray continuation bytes.
+std::string textAcrossPieces()
+{
+    std::mt19937 rng(11);
+    const std::string parts[] = {"Иванов ", "a@mail.ru\r\n", "№€", "\x80\x80\x80\x80\x80", "\xD0", "ё"};
+    std::string text;
+    while (text.size() < (std::size_t(3) << 20) + 777)
+        text += parts[rng() % std::size(parts)];
+    for (std::size_t boundary = std::size_t(1) << 20; boundary < text.size(); boundary += std::size_t(1) << 20)
+        text.insert(boundary - 2, "\x80\x80\x80\x80\x80\x80\x80");
+    return text;
+}
+
+TEST(Transcode, PiecesAddUpToTheWhole)
+{
+    const std::string text = textAcrossPieces();
+    for (CodePage page : velquor::allCodePages) {
+        SCOPED_TRACE(velquor::codePageName(page));
+        std::string pieces;
+        int calls = 0;
+        EXPECT_TRUE(velquor::displayToBytesInPieces(text, page, [&](std::string_view piece) {
+            pieces += piece;
+            ++calls;
+            return true;
+        }));
+        EXPECT_EQ(pieces, toBytes(text, page));
+        // A sink that fails stops the writing at once.
+        int callsAfterFailure = 0;
+        EXPECT_FALSE(velquor::displayToBytesInPieces(text, page, [&](std::string_view) {
+            ++callsAfterFailure;
+            return false;
+        }));
+        EXPECT_EQ(callsAfterFailure, 1);
+    }
+}
+
 struct FragmentCase {
     const char* name;
     std::string typed;

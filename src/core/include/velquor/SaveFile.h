@@ -4,6 +4,8 @@
 // file beside the target, which replaces the target only once all of them
 // are safely written.
 
+#include "velquor/PieceSink.h"
+
 #include <string>
 #include <string_view>
 
@@ -16,5 +18,9 @@ namespace velquor {
 // (disk full). On every failure the old file is untouched and nothing new is
 // left behind. A replaced file keeps its permissions.
 void saveFile(const std::string& path, std::string_view bytes);
+
+// The same, for bytes made while they are written: produce hands them to its
+// sink in order and returns false when the sink did.
+void saveFile(const std::string& path, const std::function<bool(const PieceSink&)>& produce);
 
 }  // namespace velquor

@@ -11,6 +11,7 @@
 
 #include "velquor/ByteBuffer.h"
 #include "velquor/CodePage.h"
+#include "velquor/PieceSink.h"
 
 #include <optional>
 #include <string>
@@ -26,7 +27,6 @@ public:
     static ConvertedBytes converted(ByteBuffer output);
 
     std::string_view view() const { return view_; }
-    bool isCopy() const { return owned_.data() != nullptr; }
 
 private:
     explicit ConvertedBytes(std::string_view view) : view_(view) {}
@@ -45,6 +45,10 @@ ConvertedBytes bytesToDisplay(std::string_view bytes, CodePage page);
 // The box's UTF-8 text as the list's bytes. A character the code page lacks
 // (only text that bypassed the box's input filter can hold one) becomes "?".
 ConvertedBytes displayToBytes(std::string_view display, CodePage page);
+
+// The same bytes as displayToBytes, handed to sink in pieces, so that a big
+// box needs no second copy of itself. Returns false when sink did.
+bool displayToBytesInPieces(std::string_view display, CodePage page, const PieceSink& sink);
 
 // Typed text in the list's bytes, or nothing when the code page lacks one of
 // its characters (then no line can contain it).

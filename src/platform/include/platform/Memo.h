@@ -26,6 +26,8 @@ public:
     // The whole content as bytes of the box's code page; a view of the box
     // where it needs no conversion, valid until the box next changes.
     velquor::ConvertedBytes Bytes();
+    // The same bytes handed to sink in pieces, with no copy of the whole box.
+    bool WriteBytes(const velquor::PieceSink& sink);
     void Clear();
 
     velquor::CodePage CodePage() const { return codePage_; }

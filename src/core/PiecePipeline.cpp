@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PiecePipeline.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace velquor {
+
+namespace {
+
+// What the workers and the caller share; every field under the mutex.
+struct Ring {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t claimed = 0;   // pieces handed to a worker so far
+    std::size_t consumed = 0;  // pieces the sink has taken
+    std::vector<std::size_t> readyIndex;  // per slot: the piece it holds, or none
+    std::vector<std::size_t> sizes;
+    bool stopped = false;
+};
+
+constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+}  // namespace
+
+bool runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker& make, const PieceSink& sink)
+{
+    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const std::size_t slots = 2 * workers;
+    std::vector<std::unique_ptr<char[]>> buffers;
+    for (std::size_t i = 0; i < slots; ++i)
+        buffers.push_back(std::make_unique<char[]>(pieceRoom));
+    Ring ring;
+    ring.readyIndex.assign(slots, none);
+    ring.sizes.assign(slots, 0);
+
+    const auto work = [&] {
+        for (;;) {
+            std::size_t index = 0;
+            {
+                std::unique_lock lock(ring.mutex);
+                ring.changed.wait(lock, [&] {
+                    return ring.stopped || ring.claimed == count || ring.claimed - ring.consumed < slots;
+                });
+                if (ring.stopped || ring.claimed == count)
+                    return;
+                index = ring.claimed++;
+            }
+            // The slot is this worker's alone until the sink has taken it.
+            const std::size_t size = make(index, buffers[index % slots].get());
+            std::lock_guard lock(ring.mutex);
+            ring.sizes[index % slots] = size;
+            ring.readyIndex[index % slots] = index;
+            ring.changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    const auto stopAndJoin = [&] {
+        {
+            std::lock_guard lock(ring.mutex);
+            ring.stopped = true;
+            ring.changed.notify_all();
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    };
+    try {
+        for (std::size_t i = 0; i < workers; ++i)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        if (threads.empty())
+            throw;  // no thread at all: nothing to fall back on
+    }
+
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::size_t slot = index % slots;
+        std::size_t size = 0;
+        {
+            std::unique_lock lock(ring.mutex);
+            ring.changed.wait(lock, [&] { return ring.readyIndex[slot] == index; });
+            size = ring.sizes[slot];
+        }
+        bool sunk = false;
+        try {
+            sunk = sink(std::string_view(buffers[slot].get(), size));
+        } catch (...) {
+            stopAndJoin();
+            throw;
+        }
+        if (!sunk) {
+            stopAndJoin();
+            return false;
+        }
+        std::lock_guard lock(ring.mutex);
+        ring.readyIndex[slot] = none;
+        ++ring.consumed;
+        ring.changed.notify_all();
+    }
+    stopAndJoin();
+    return true;
+}
+
+}  // namespace velquor
