@@ -310,6 +310,8 @@ bool displayToBytesInPieces(std::string_view display, CodePage page, const Piece
             ++start;
         return start;
     };
+    if (display.size() <= pieceSize)
+        return sink(singleByteFromDisplay(display, page).view());
     const std::size_t count = (display.size() + pieceSize - 1) / pieceSize;
     return runPiecePipeline(
         count, pieceSize + 4,
