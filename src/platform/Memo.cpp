@@ -33,7 +33,7 @@ void showByteMarks(QsciScintilla& editor)
 
 TMemo::TMemo(QWidget* parent) : QsciScintilla(parent)
 {
-    applyDocumentSettings();
+    startDocument(0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SendScintilla(SCI_SETHSCROLLBAR, 0);
@@ -73,29 +73,63 @@ void TMemo::applyDocumentSettings()
     setWrapMode(WrapWord);
 }
 
-void TMemo::SetBytes(std::string_view bytes, velquor::CodePage page)
+void TMemo::startDocument(std::size_t capacity)
+{
+    // Positions past 2 GB need the editor's large-document form; a result
+    // box never needs style bytes, which would cost a byte per character.
+    const long document = SendScintilla(SCI_CREATEDOCUMENT, 0,
+                                        static_cast<long>(SC_DOCUMENTOPTION_TEXT_LARGE | SC_DOCUMENTOPTION_STYLES_NONE));
+    if (document == 0)
+        throw std::bad_alloc();
+    SendScintilla(SCI_SETDOCPOINTER, 0, reinterpret_cast<void*>(document));
+    SendScintilla(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<void*>(document));
+    applyDocumentSettings();
+    if (capacity > 0)
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(capacity + 1));
+}
+
+void TMemo::SetBytes(std::string_view bytes, velquor::CodePage page, const FillProgress& progress)
 {
     // Converted before the box is touched: a conversion that fails leaves it as it was.
-    const velquor::ConvertedBytes display = velquor::bytesToDisplay(bytes, page);
+    const velquor::ConvertedBytes converted = velquor::bytesToDisplay(bytes, page);
+    const std::string_view display = converted.view();
     codePage_ = page;
-    // Wrapping while the text goes in costs far more than wrapping it once
-    // afterwards, and a pick is not something the user undoes keystroke-wise.
-    setWrapMode(WrapNone);
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0);
-    SendScintilla(SCI_CLEARALL);
     bool filled = false;
+    bool cancelled = false;
     try {
-        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(display.view().size() + 1));
-        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(display.view().size()), display.view().data());
+        startDocument(display.size());
+        // Wrapping while the text goes in costs far more than wrapping it
+        // once afterwards, and a pick is not something to undo keystroke-wise.
+        setWrapMode(WrapNone);
+        SendScintilla(SCI_SETUNDOCOLLECTION, 0);
         filled = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
+        // In pieces that end at a line end, so that the window can be kept
+        // painting between them.
+        constexpr std::size_t pieceSize = std::size_t(32) << 20;
+        for (std::size_t done = 0; filled && done < display.size();) {
+            std::size_t end = std::min(display.size(), done + pieceSize);
+            if (end < display.size()) {
+                const std::size_t lineEnd = display.find('\n', end);
+                end = lineEnd == std::string_view::npos ? display.size() : lineEnd + 1;
+            }
+            SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(end - done), display.data() + done);
+            filled = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
+            done = end;
+            if (filled && progress && done < display.size() && !progress(done, display.size())) {
+                cancelled = true;
+                break;
+            }
+        }
     } catch (const std::bad_alloc&) {
+        filled = false;
     }
-    if (!filled) {
+    if (!filled || cancelled) {
         // A failed allocation leaves the editor's document unusable: start an
         // empty one, and report the failure rather than show a part as the whole.
         SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
-        setDocument(QsciDocument());
-        applyDocumentSettings();
+        startDocument(0);
+        if (cancelled)
+            return;
         throw std::bad_alloc();
     }
     SendScintilla(SCI_EMPTYUNDOBUFFER);

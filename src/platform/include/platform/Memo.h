@@ -12,6 +12,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <functional>
 #include <string_view>
 
 class TMemo : public QsciScintilla {
@@ -19,10 +20,15 @@ class TMemo : public QsciScintilla {
 public:
     explicit TMemo(QWidget* parent = nullptr);
 
+    // Told how far a long fill has come (done of total bytes of text); false
+    // stops the fill.
+    using FillProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
     // Replaces the whole content with bytes (which hold no NUL) in the given
     // code page. Throws std::bad_alloc, leaving the box empty, when they do
-    // not fit in memory.
-    void SetBytes(std::string_view bytes, velquor::CodePage page = velquor::CodePage::Utf8);
+    // not fit in memory. A fill that progress stops leaves the box empty.
+    void SetBytes(std::string_view bytes, velquor::CodePage page = velquor::CodePage::Utf8,
+                  const FillProgress& progress = {});
     // The whole content as bytes of the box's code page; a view of the box
     // where it needs no conversion, valid until the box next changes.
     velquor::ConvertedBytes Bytes();
@@ -48,6 +54,8 @@ protected:
 
 private:
     void applyWindowFont();
+    // Starts an empty document, with room for capacity bytes of text.
+    void startDocument(std::size_t capacity);
     // Settings the editor keeps with its document, not with the widget.
     void applyDocumentSettings();
     // Typed or pasted text as the code page can store it: a character it
