@@ -4,6 +4,7 @@
 // people use for this job today. Prints a table and "ratio NAME VALUE" lines.
 //
 //   velquor_bench [--lines N] [--repeat R] [--dir FOLDER] [--no-reference-box]
+//   velquor_bench --whole-pick-gb 2.3     (a list whose every line is picked)
 
 #include "ListGenerator.h"
 
@@ -39,6 +40,7 @@ struct Options {
     std::string dir = std::filesystem::temp_directory_path().string();
     bool referenceBox = true;
     bool childRss = false;
+    double wholePickGb = 0;  // when set: only the big-result road
 };
 
 struct Timing {
@@ -108,6 +110,26 @@ void showInBox(TMemo& box, std::string_view picked, velquor::CodePage page = vel
     box.repaint();
 }
 
+// Whether the file at path holds exactly bytes.
+bool fileHolds(const std::string& path, std::string_view bytes)
+{
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return false;
+    std::vector<char> piece(std::size_t(1) << 24);
+    std::size_t at = 0;
+    bool same = true;
+    while (same) {
+        const std::size_t n = std::fread(piece.data(), 1, piece.size(), in);
+        if (n == 0)
+            break;
+        same = at + n <= bytes.size() && std::string_view(piece.data(), n) == bytes.substr(at, n);
+        at += n;
+    }
+    std::fclose(in);
+    return same && at == bytes.size();
+}
+
 // As the save command writes the box.
 void saveBox(const std::string& path, TMemo& box)
 {
@@ -125,6 +147,35 @@ double longestStallAfterPaint(double forSeconds)
         ::usleep(1000);
     }
     return longest;
+}
+
+// A list where every line is picked, past 2 GB: open, pick, show, save, and
+// the saved file compared byte for byte with the pick.
+int wholePick(const Options& options)
+{
+    const auto bytes = static_cast<std::uint64_t>(options.wholePickGb * 1e9);
+    const std::string list = options.dir + "/velquor-bench-all-ru-" + std::to_string(bytes) + ".txt";
+    if (!std::filesystem::exists(list)) {
+        std::fprintf(stderr, "generating %s ...\n", list.c_str());
+        bench::writeAllRuList(list, bytes);
+    }
+    const std::string out = options.dir + "/velquor-bench-all-ru-out.txt";
+    TMemo box;
+    box.resize(337, 129);
+    box.show();
+    QApplication::processEvents();
+    velquor::SourceText source;
+    velquor::ByteBuffer picked;
+    const double open = seconds([&] { source = velquor::SourceText::load(list); });
+    const double pick = seconds([&] { picked = velquor::pickLines(source.text(), "@mail.ru"); });
+    const double show = seconds([&] { showInBox(box, picked.view()); });
+    const double save = seconds([&] { saveBox(out, box); });
+    const bool same = fileHolds(out, picked.view());
+    std::printf("list %.2f GB, picked %.2f GB\nopen %.3f s, pick %.3f s, show %.3f s, save %.3f s\n",
+                source.raw().size() / 1e9, picked.size() / 1e9, open, pick, show, save);
+    std::printf("peak RSS %.2f GB\nsaved byte for byte: %s\n", peakRssKb() / 1024.0 / 1024.0, same ? "yes" : "NO");
+    std::filesystem::remove(out);
+    return same ? 0 : 1;
 }
 
 // Only what a user's session holds: the list, the pick, the box.
@@ -164,10 +215,12 @@ int main(int argc, char** argv)
             options.dir = argv[++i];
         else if (arg == "--no-reference-box")
             options.referenceBox = false;
+        else if (arg == "--whole-pick-gb" && i + 1 < argc)
+            options.wholePickGb = std::atof(argv[++i]);
         else if (arg == "--child-rss")
             options.childRss = true;
         else {
-            std::fprintf(stderr, "usage: %s [--lines N] [--repeat R] [--dir FOLDER] [--no-reference-box]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--lines N] [--repeat R] [--dir FOLDER] [--no-reference-box] [--whole-pick-gb GB]\n", argv[0]);
             return 2;
         }
     }
@@ -177,6 +230,8 @@ int main(int argc, char** argv)
     const std::string list = options.dir + "/velquor-bench-" + std::to_string(options.lines) + ".txt";
     if (options.childRss)
         return childRss(list);
+    if (options.wholePickGb > 0)
+        return wholePick(options);
     if (!std::filesystem::exists(list)) {
         std::fprintf(stderr, "generating %s ...\n", list.c_str());
         bench::writeList(list, options.lines);

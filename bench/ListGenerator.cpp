@@ -71,6 +71,26 @@ void writeList(const std::string& path, std::uint64_t lines)
         throw std::runtime_error("cannot write " + path);
 }
 
+void writeAllRuList(const std::string& path, std::uint64_t bytes)
+{
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+    std::string chunk;
+    std::uint64_t written = 0;
+    for (std::uint64_t i = 0; written < bytes; ++i) {
+        chunk += "user" + std::to_string(i) + "@mail.ru\r\n";
+        if (chunk.size() > (1 << 20)) {
+            std::fwrite(chunk.data(), 1, chunk.size(), out);
+            written += chunk.size();
+            chunk.clear();
+        }
+    }
+    std::fwrite(chunk.data(), 1, chunk.size(), out);
+    if (std::fclose(out) != 0)
+        throw std::runtime_error("cannot write " + path);
+}
+
 std::string russianNamesPick(std::uint64_t lines)
 {
     Random random;

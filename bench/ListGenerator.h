@@ -15,6 +15,9 @@ inline constexpr const char* rareFragment = "@rare-mailhost.";
 // Writes `lines` lines to path; the same count always gives the same bytes.
 void writeList(const std::string& path, std::uint64_t lines);
 
+// A list of about `bytes` bytes in which every line holds "@mail.ru".
+void writeAllRuList(const std::string& path, std::uint64_t bytes);
+
 // A pick of Russian names with addresses, "Фамилия Имя <address>" and CR LF,
 // in UTF-8.
 std::string russianNamesPick(std::uint64_t lines);

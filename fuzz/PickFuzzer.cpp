@@ -108,8 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string_view> fastLines = velquor::splitLines(raw);
     if (std::vector<std::string>(fastLines.begin(), fastLines.end()) != lines)
         fail("split");
-    if (velquor::pickLines(velquor::textBeforeNul(raw), fragment).view() != reference::pickLines(raw, fragment))
+    const std::string expected = reference::pickLines(raw, fragment);
+    if (velquor::pickLines(velquor::textBeforeNul(raw), fragment).view() != expected)
         fail("pick");
+    std::string joined;
+    for (const velquor::ByteBuffer& part : velquor::pickLineParts(velquor::textBeforeNul(raw), fragment, 1 + size % 3))
+        joined += part.view();
+    if (joined != expected)
+        fail("pick in parts");
 
     checkConversions(velquor::textBeforeNul(raw), fragment);
 
@@ -119,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const velquor::SourceText loaded = velquor::SourceText::load(scratchFile());
         if (loaded.raw() != raw)
             fail("load");
-        if (velquor::pickLines(loaded.text(), fragment).view() != reference::pickLines(raw, fragment))
+        if (velquor::pickLines(loaded.text(), fragment).view() != expected)
             fail("pick after load");
     }
     return 0;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "velquor/Pick.h"
 
+#include "Parallel.h"
 #include "velquor/Search.h"
+
+#include <algorithm>
 
 namespace velquor {
 
@@ -9,32 +12,97 @@ namespace {
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
+bool canOccur(std::string_view fragment)
+{
+    return !fragment.empty() && fragment.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+// How much text is searched between two looks at the progress.
+constexpr std::size_t window = std::size_t(4) << 20;
+
+// Picks the lines of [begin, end), which starts at a line start, into picked.
+void pickRange(const char* const begin, const char* const end, std::string_view fragment,
+               const FragmentFinder& finder, ByteBuffer& picked, Progress* progress)
+{
+    const char* from = begin;
+    // Where the last picked line ended: a window may end inside a line, so
+    // the next hit's line can start before the window.
+    const char* lastLineEnd = begin;
+    const char* reported = begin;
+    while (from < end) {
+        // The search looks at one window at a time, so that a cancel is seen
+        // soon even where hits are rare; a hit may run past the window's end.
+        const char* const windowEnd = end - from > static_cast<std::ptrdiff_t>(window) ? from + window : end;
+        const char* const searchEnd = std::min(end, windowEnd + (fragment.size() - 1));
+        const char* const hit = finder.find(from, searchEnd);
+        if (!hit) {
+            from = windowEnd;
+        } else {
+            // A fragment holds no line end, so the hit lies inside one line;
+            // the search resumes at that line's end, so each line is taken once.
+            const char* lineStart = hit;
+            while (lineStart > lastLineEnd && !isLineEnd(lineStart[-1]))
+                --lineStart;
+            const char* lineEnd = hit + fragment.size();
+            while (lineEnd < end && !isLineEnd(*lineEnd))
+                ++lineEnd;
+            picked.append(lineStart, static_cast<std::size_t>(lineEnd - lineStart));
+            picked.append("\r\n", 2);
+            from = lastLineEnd = lineEnd;
+        }
+        if (progress && from - reported >= static_cast<std::ptrdiff_t>(window)) {
+            progress->advance(static_cast<std::size_t>(from - reported));
+            reported = from;
+            progress->checkpoint();
+        }
+    }
+    if (progress)
+        progress->advance(static_cast<std::size_t>(end - reported));
+}
+
+// Where part index of count begins: at or after its share of the text, just
+// past a line end, so that no line is cut.
+const char* partStart(std::string_view text, std::size_t index, std::size_t count)
+{
+    if (index == 0)
+        return text.data();
+    if (index >= count)
+        return text.data() + text.size();
+    std::size_t at = text.size() / count * index;
+    while (at < text.size() && !isLineEnd(text[at]))
+        ++at;
+    return text.data() + std::min(text.size(), at + 1);
+}
+
 }  // namespace
 
 ByteBuffer pickLines(std::string_view text, std::string_view fragment)
 {
     ByteBuffer picked;
-    if (fragment.empty() || fragment.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+    if (!canOccur(fragment))
         return picked;
-
     const FragmentFinder finder(fragment);
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const char* from = begin;
-    while (const char* hit = finder.find(from, end)) {
-        // A fragment holds no line end, so the hit lies inside one line; the
-        // search resumes at that line's end, so each line is taken at most once.
-        const char* lineStart = hit;
-        while (lineStart > from && !isLineEnd(lineStart[-1]))
-            --lineStart;
-        const char* lineEnd = hit + fragment.size();
-        while (lineEnd < end && !isLineEnd(*lineEnd))
-            ++lineEnd;
-        picked.append(lineStart, static_cast<std::size_t>(lineEnd - lineStart));
-        picked.append("\r\n", 2);
-        from = lineEnd;
-    }
+    pickRange(text.data(), text.data() + text.size(), fragment, finder, picked, nullptr);
     return picked;
 }
+
+std::vector<ByteBuffer> pickLineParts(std::string_view text, std::string_view fragment, std::size_t threads,
+                                      Progress* progress)
+{
+    if (progress)
+        progress->start(text.size());
+    const std::size_t count = std::max<std::size_t>(threads, 1);
+    std::vector<ByteBuffer> parts(count);
+    if (!canOccur(fragment))
+        return parts;
+    const FragmentFinder finder(fragment);
+    runOnThreads(count, [&](std::size_t index) {
+        pickRange(partStart(text, index, count), std::max(partStart(text, index, count), partStart(text, index + 1, count)),
+                  fragment, finder, parts[index], progress);
+    });
+    return parts;
+}
+
+std::size_t pickThreads(std::size_t textSize) { return threadsFor(textSize); }
 
 }  // namespace velquor

@@ -18,6 +18,16 @@ std::string pick(std::string_view raw, std::string_view fragment)
     return std::string(velquor::pickLines(velquor::textBeforeNul(raw), fragment).view());
 }
 
+// The parts of a pick on several threads, joined.
+std::string pickInParts(std::string_view raw, std::string_view fragment, std::size_t threads,
+                        velquor::Progress* progress = nullptr)
+{
+    std::string joined;
+    for (const velquor::ByteBuffer& part : velquor::pickLineParts(velquor::textBeforeNul(raw), fragment, threads, progress))
+        joined += part.view();
+    return joined;
+}
+
 struct PickCase {
     const char* name;
     std::string raw;
@@ -89,6 +99,8 @@ TEST(Pick, MatchesTheReferenceOnRandomInput)
         }
         const std::string want = reference::pickLines(raw, fragment);
         ASSERT_EQ(pick(raw, fragment), want) << "round " << round << " fragment '" << fragment << "' over '" << raw << "'";
+        const std::size_t threads = 1 + round % 4;
+        ASSERT_EQ(pickInParts(raw, fragment, threads), want) << "round " << round << " in " << threads << " parts";
     }
 }
 
@@ -124,7 +136,39 @@ TEST(Pick, HostileShapes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(pick(c.raw, c.fragment) == c.picked);
+        EXPECT_TRUE(pickInParts(c.raw, c.fragment, 3) == c.picked);
     }
+}
+
+// A list of several megabytes, searched a window at a time and in parts:
+// hits that straddle every window and part boundary, lines that span them.
+TEST(Pick, BigListsInPartsAndWindows)
+{
+    std::string list;
+    std::mt19937 rng(3);
+    while (list.size() < (std::size_t(13) << 20)) {
+        std::string line(rng() % 3000, 'a');
+        if (rng() % 5 == 0)
+            line.replace(rng() % (line.size() + 1) / 2, 0, "@rare.");
+        list += line + (rng() % 2 ? "\r\n" : "\n");
+    }
+    for (std::size_t boundary = std::size_t(4) << 20; boundary + 10 < list.size(); boundary += std::size_t(4) << 20)
+        list.replace(boundary - 3, 6, "@rare.");
+    const std::string want = reference::pickLines(list, "@rare.");
+    EXPECT_EQ(pick(list, "@rare."), want);
+    for (std::size_t threads : {1u, 2u, 5u}) {
+        velquor::Progress progress;
+        EXPECT_EQ(pickInParts(list, "@rare.", threads, &progress), want) << threads << " threads";
+        EXPECT_DOUBLE_EQ(progress.fraction(), 1.0);
+    }
+}
+
+TEST(Pick, ACancelledPickStops)
+{
+    const std::string list = std::string(std::size_t(20) << 20, 'x') + "\n.ru\n";
+    velquor::Progress progress;
+    progress.cancel();
+    EXPECT_THROW(pickInParts(list, ".ru", 2, &progress), velquor::Cancelled);
 }
 
 }  // namespace

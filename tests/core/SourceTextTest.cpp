@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -112,6 +115,32 @@ TEST(SourceText, AFileTheUserMayNotReadIsRefused)
         return loadError(path);
     });
     EXPECT_EQ(said, "Cannot open file " + path);
+}
+
+// Big enough to be read in many chunks on several threads at once.
+TEST(SourceText, ABigFileIsReadWholeAndInOrder)
+{
+    TempDir dir;
+    std::string bytes(std::size_t(50) << 20, '\0');
+    std::mt19937_64 rng(5);
+    for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+        const std::uint64_t word = rng();
+        std::memcpy(bytes.data() + i, &word, 8);
+    }
+    const std::string path = dir.write("big.txt", bytes);
+    velquor::Progress progress;
+    const velquor::SourceText loaded = velquor::SourceText::load(path, &progress);
+    EXPECT_TRUE(loaded.raw() == bytes);
+    EXPECT_DOUBLE_EQ(progress.fraction(), 1.0);
+}
+
+TEST(SourceText, ACancelledLoadStops)
+{
+    TempDir dir;
+    const std::string path = dir.write("big.txt", std::string(std::size_t(40) << 20, 'x'));
+    velquor::Progress progress;
+    progress.cancel();
+    EXPECT_THROW(velquor::SourceText::load(path, &progress), velquor::Cancelled);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 // case-sensitive, in file order, repeats kept, each followed by CR LF.
 
 #include "velquor/ByteBuffer.h"
+#include "velquor/Progress.h"
 
 #include <string_view>
+#include <vector>
 
 namespace velquor {
 
@@ -14,5 +16,15 @@ namespace velquor {
 // contain those bytes. The result is what testing each line in turn would
 // give, but found by searching the whole text and widening each hit to its line.
 ByteBuffer pickLines(std::string_view text, std::string_view fragment);
+
+// The same bytes, cut at line ends into `threads` consecutive parts that are
+// picked at once, each on a thread of its own; joined in order they are what
+// pickLines gives. Reports how much of the text has been searched, and
+// throws Cancelled once progress is cancelled.
+std::vector<ByteBuffer> pickLineParts(std::string_view text, std::string_view fragment, std::size_t threads,
+                                      Progress* progress = nullptr);
+
+// How many threads a pick of a text of this size is worth.
+std::size_t pickThreads(std::size_t textSize);
 
 }  // namespace velquor

@@ -4,6 +4,7 @@
 // changes to the file (or its removal) cannot change or break what was loaded.
 
 #include "velquor/ByteBuffer.h"
+#include "velquor/Progress.h"
 
 #include <cstddef>
 #include <string>
@@ -19,7 +20,9 @@ public:
     // "Cannot open file <path>" when it cannot be opened or is not a regular
     // file (a folder, FIFO or device), "Out of memory" when no buffer of its
     // size can be had, "Stream read error" when reading fails midway.
-    static SourceText load(const std::string& path);
+    // Reports how much has been read, and throws Cancelled once progress is
+    // cancelled.
+    static SourceText load(const std::string& path, Progress* progress = nullptr);
 
     // Wraps bytes already in memory, as if they had been read from a file.
     static SourceText fromBytes(std::string_view bytes);
