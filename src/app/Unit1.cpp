@@ -4,6 +4,7 @@
 #include <platform/Application.h>
 #include <platform/BusyCursor.h>
 #include <platform/FileDialog.h>
+#include <platform/LongWork.h>
 #include <platform/WindowFont.h>
 #include <platform/XPThemeAPI.h>
 #include <velquor/DetectCodePage.h>
@@ -99,8 +100,16 @@ void TForm1::XPButton1Click(QObject*)
 void TForm1::openList(const QString& path)
 {
     BusyCursor busy;
-    velquor::SourceText source = velquor::SourceText::load(localPath(path));
-    const velquor::CodePage page = velquor::detectCodePage(source.text());
+    LongWork work(this, Memo1);
+    const std::string file = localPath(path);
+    velquor::SourceText source;
+    velquor::CodePage page = velquor::CodePage::Utf8;
+    // A cancelled open keeps the list loaded before.
+    if (!work.Run([&](velquor::Progress& progress) {
+            source = velquor::SourceText::load(file, &progress);
+            page = velquor::detectCodePage(source.text());
+        }))
+        return;
     ComboBox1->Assign(std::move(source), page);
 }
 
@@ -125,13 +134,26 @@ void TForm1::dropEvent(QDropEvent* event)
 void TForm1::XPButton2Click(QObject*)
 {
     BusyCursor busy;
-    Memo1->Clear();
+    LongWork work(this, Memo1);
     const velquor::CodePage page = ComboBox1->CodePage();
+    Memo1->SetBytes(std::string_view(), page);
     // A fragment with a letter the list's code page lacks is in no line.
     const std::optional<std::string> fragment = velquor::encodeStrict(XPEdit1->text().toStdString(), page);
-    const velquor::ByteBuffer picked =
-        fragment ? velquor::pickLines(ComboBox1->Source().text(), *fragment) : velquor::ByteBuffer();
-    Memo1->SetBytes(picked.view(), page);
+    if (!fragment)
+        return;
+    // A cancelled pick leaves the box empty.
+    const std::string_view text = ComboBox1->Source().text();
+    std::vector<velquor::ByteBuffer> picked;
+    if (!work.Run([&](velquor::Progress& progress) {
+            picked = velquor::pickLineParts(text, *fragment, velquor::pickThreads(text.size()), &progress);
+        }))
+        return;
+    std::vector<std::string_view> parts;
+    for (const velquor::ByteBuffer& part : picked)
+        parts.push_back(part.view());
+    Memo1->SetBytes(parts, page, [&](std::size_t done, std::size_t total) {
+        return work.Step(static_cast<double>(done) / static_cast<double>(total));
+    });
 }
 
 void TForm1::XPButton3Click(QObject*)

@@ -272,6 +272,17 @@ ConvertedBytes bytesToDisplay(std::string_view bytes, CodePage page)
     return page == CodePage::Utf8 ? utf8ToDisplay(bytes) : singleByteToDisplay(bytes, page);
 }
 
+std::size_t displaySizeHint(std::string_view bytes, CodePage page)
+{
+    if (page == CodePage::Utf8)
+        return bytes.size();
+    const auto& toUtf8 = singleByteTables(page).toUtf8;
+    std::size_t size = 0;
+    for (const char b : bytes)
+        size += toUtf8[static_cast<Byte>(b)].length;
+    return size;
+}
+
 ConvertedBytes displayToBytes(std::string_view display, CodePage page)
 {
     return page == CodePage::Utf8 ? utf8FromDisplay(display) : singleByteFromDisplay(display, page);

@@ -3,6 +3,8 @@
 
 #include "platform/Application.h"
 
+#include <velquor/Errors.h>
+
 #include <Qsci/qscidocument.h>
 
 #include <QActionGroup>
@@ -90,44 +92,63 @@ void TMemo::startDocument(std::size_t capacity)
 
 void TMemo::SetBytes(std::string_view bytes, velquor::CodePage page, const FillProgress& progress)
 {
-    // Converted before the box is touched: a conversion that fails leaves it as it was.
-    const velquor::ConvertedBytes converted = velquor::bytesToDisplay(bytes, page);
-    const std::string_view display = converted.view();
-    codePage_ = page;
+    const std::string_view parts[] = {bytes};
+    SetBytes(parts, page, progress);
+}
+
+void TMemo::SetBytes(std::span<const std::string_view> parts, velquor::CodePage page, const FillProgress& progress)
+{
+    std::size_t total = 0;
+    std::size_t capacity = 0;
+    for (const std::string_view part : parts) {
+        total += part.size();
+        capacity += velquor::displaySizeHint(part, page);
+    }
     bool filled = false;
     bool cancelled = false;
     try {
-        startDocument(display.size());
+        startDocument(capacity);
+        codePage_ = page;
+        // The editor library tells every insertion to screen readers by
+        // converting the inserted text whole and counting the characters
+        // before it from the start: quadratic over the pieces, and its
+        // counts break past 2 GB. Nobody needs to hear the fill.
+        SendScintilla(SCI_SETMODEVENTMASK, 0);
         // Wrapping while the text goes in costs far more than wrapping it
         // once afterwards, and a pick is not something to undo keystroke-wise.
         setWrapMode(WrapNone);
         SendScintilla(SCI_SETUNDOCOLLECTION, 0);
         filled = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
-        // In pieces that end at a line end, so that the window can be kept
-        // painting between them.
-        constexpr std::size_t pieceSize = std::size_t(32) << 20;
-        for (std::size_t done = 0; filled && done < display.size();) {
-            std::size_t end = std::min(display.size(), done + pieceSize);
-            if (end < display.size()) {
-                const std::size_t lineEnd = display.find('\n', end);
-                end = lineEnd == std::string_view::npos ? display.size() : lineEnd + 1;
-            }
-            SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(end - done), display.data() + done);
-            filled = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
-            done = end;
-            if (filled && progress && done < display.size() && !progress(done, display.size())) {
-                cancelled = true;
-                break;
+        // In pieces that end at a line end, each converted as it goes in (no
+        // copy of the whole), and between which the window keeps painting.
+        constexpr std::size_t pieceSize = std::size_t(8) << 20;
+        std::size_t done = 0;
+        for (const std::string_view part : parts) {
+            for (std::size_t at = 0; filled && !cancelled && at < part.size();) {
+                std::size_t end = std::min(part.size(), at + pieceSize);
+                if (end < part.size()) {
+                    const std::size_t lineEnd = part.find('\n', end);
+                    end = lineEnd == std::string_view::npos ? part.size() : lineEnd + 1;
+                }
+                const velquor::ConvertedBytes display = velquor::bytesToDisplay(part.substr(at, end - at), page);
+                SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(display.view().size()), display.view().data());
+                filled = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
+                done += end - at;
+                at = end;
+                cancelled = filled && progress && done < total && !progress(done, total);
             }
         }
     } catch (const std::bad_alloc&) {
         filled = false;
+    } catch (const velquor::Error&) {
+        filled = false;  // a conversion found no memory
     }
     if (!filled || cancelled) {
         // A failed allocation leaves the editor's document unusable: start an
         // empty one, and report the failure rather than show a part as the whole.
         SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
         startDocument(0);
+        reportEditsToScreenReaders();
         if (cancelled)
             return;
         throw std::bad_alloc();
@@ -136,6 +157,18 @@ void TMemo::SetBytes(std::string_view bytes, velquor::CodePage page, const FillP
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_GOTOPOS, 0);
     setWrapMode(WrapWord);
+    reportEditsToScreenReaders();
+}
+
+void TMemo::reportEditsToScreenReaders()
+{
+    // Each reported edit costs a count of every character before it: in a
+    // big box that would hold up every keystroke, so there only the caret
+    // and the selection are reported.
+    constexpr long bigText = 16l << 20;
+    const bool big = SendScintilla(SCI_GETLENGTH) > bigText;
+    const long textEdits = SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
+    SendScintilla(SCI_SETMODEVENTMASK, big ? SC_MODEVENTMASKALL & ~textEdits : SC_MODEVENTMASKALL);
 }
 
 std::string_view TMemo::displayed()
@@ -152,7 +185,7 @@ bool TMemo::WriteBytes(const velquor::PieceSink& sink)
     return velquor::displayToBytesInPieces(displayed(), codePage_, sink);
 }
 
-void TMemo::Clear() { SetBytes({}, codePage_); }
+void TMemo::Clear() { SetBytes(std::string_view(), codePage_); }
 
 void TMemo::SetCodePage(velquor::CodePage page)
 {

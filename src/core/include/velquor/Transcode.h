@@ -42,6 +42,10 @@ inline constexpr char32_t lastByteMark = 0xF7FF;
 // The list's bytes as UTF-8 text for the box. Throws Error("Out of memory").
 ConvertedBytes bytesToDisplay(std::string_view bytes, CodePage page);
 
+// How many bytes of text bytesToDisplay makes of bytes: exact for a
+// single-byte code page, a lower bound for UTF-8 (each stray byte adds two).
+std::size_t displaySizeHint(std::string_view bytes, CodePage page);
+
 // The box's UTF-8 text as the list's bytes. A character the code page lacks
 // (only text that bypassed the box's input filter can hold one) becomes "?".
 ConvertedBytes displayToBytes(std::string_view display, CodePage page);

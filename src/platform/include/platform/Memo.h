@@ -13,6 +13,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <functional>
+#include <span>
 #include <string_view>
 
 class TMemo : public QsciScintilla {
@@ -29,6 +30,8 @@ public:
     // not fit in memory. A fill that progress stops leaves the box empty.
     void SetBytes(std::string_view bytes, velquor::CodePage page = velquor::CodePage::Utf8,
                   const FillProgress& progress = {});
+    // The same for bytes in consecutive parts, each ending at a line end.
+    void SetBytes(std::span<const std::string_view> parts, velquor::CodePage page, const FillProgress& progress = {});
     // The whole content as bytes of the box's code page; a view of the box
     // where it needs no conversion, valid until the box next changes.
     velquor::ConvertedBytes Bytes();
@@ -56,6 +59,7 @@ private:
     void applyWindowFont();
     // Starts an empty document, with room for capacity bytes of text.
     void startDocument(std::size_t capacity);
+    void reportEditsToScreenReaders();
     // Settings the editor keeps with its document, not with the widget.
     void applyDocumentSettings();
     // Typed or pasted text as the code page can store it: a character it

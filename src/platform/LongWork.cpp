@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/LongWork.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QTimer>
+#include <QWidget>
+
+#include <exception>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// What a user does to a window; none of it reaches the window while it works.
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+LongWork::LongWork(QWidget* window, QWidget* cover) : window_(window), cover_(cover)
+{
+    clock_.start();
+    qApp->installEventFilter(this);
+}
+
+LongWork::~LongWork()
+{
+    qApp->removeEventFilter(this);
+    delete bar_;
+}
+
+bool LongWork::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != window_ && !window_->isAncestorOf(widget)))
+        return false;
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        progress_.cancel();
+        return true;
+    }
+    if (event->type() == QEvent::Close && widget == window_) {
+        // Closing stops the work first; the window closes at the next request.
+        progress_.cancel();
+        event->ignore();
+        return true;
+    }
+    return isInput(event->type());
+}
+
+void LongWork::showProgress(double fraction)
+{
+    if (clock_.elapsed() < barDelayMs)
+        return;
+    if (!bar_) {
+        bar_ = new QProgressBar(window_);
+        bar_->setObjectName(QStringLiteral("longWorkBar"));
+        bar_->setRange(0, 1000);
+        bar_->setFormat(QStringLiteral("%p%   Esc \u2014 отмена"));
+        bar_->setAccessibleName(QStringLiteral("Выполнено"));
+        const QRect over = cover_->geometry();
+        const int height = bar_->sizeHint().height();
+        bar_->setGeometry(over.x() + 16, over.y() + (over.height() - height) / 2, over.width() - 32, height);
+        bar_->show();
+        bar_->raise();
+    }
+    bar_->setValue(static_cast<int>(fraction * 1000));
+}
+
+bool LongWork::Run(const std::function<void(velquor::Progress&)>& job)
+{
+    std::exception_ptr failure;
+    QEventLoop loop;
+    const auto work = [&] {
+        try {
+            job(progress_);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            work();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        work();  // no thread to be had: the window waits, as it would anyway
+    }
+    if (worker.joinable()) {
+        QTimer ticker;
+        ticker.setInterval(50);
+        connect(&ticker, &QTimer::timeout, this, [this] { showProgress(progress_.fraction()); });
+        ticker.start();
+        loop.exec();
+        worker.join();
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const velquor::Cancelled&) {
+            return false;
+        }
+    }
+    return !progress_.cancelled();
+}
+
+bool LongWork::Step(double fraction)
+{
+    showProgress(fraction);
+    QApplication::processEvents();
+    return !progress_.cancelled();
+}

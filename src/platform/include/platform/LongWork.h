@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Work that may take long (opening or picking a big list) while the window
+// stays alive: the work runs on a worker thread and the window keeps
+// painting; past half a second a progress bar is laid over a chosen widget,
+// and Esc asks the work to stop. The window takes no other input meanwhile,
+// just as while a short command runs.
+
+#include <velquor/Progress.h>
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <functional>
+
+class QProgressBar;
+class QWidget;
+
+class LongWork : public QObject {
+    Q_OBJECT
+public:
+    // The bar, when it shows, lies over cover, inside window.
+    LongWork(QWidget* window, QWidget* cover);
+    ~LongWork() override;
+
+    // Runs job on a worker thread until it ends, keeping the window alive.
+    // Returns false when the user cancelled it; rethrows its other failures.
+    bool Run(const std::function<void(velquor::Progress&)>& job);
+
+    // For work that must stay on the window's thread: call it between the
+    // work's pieces with how far it has come (0 to 1). Returns false once
+    // the user has cancelled.
+    bool Step(double fraction);
+
+    // The bar, once shown; for tests.
+    QProgressBar* Bar() const { return bar_; }
+    velquor::Progress& Progress() { return progress_; }
+
+    // How long the work runs before the bar shows.
+    static constexpr int barDelayMs = 500;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showProgress(double fraction);
+
+    QWidget* window_;
+    QWidget* cover_;
+    QProgressBar* bar_ = nullptr;
+    velquor::Progress progress_;
+    QElapsedTimer clock_;
+};
