@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -81,6 +82,34 @@ private slots:
         QCOMPARE(memo->Bytes().view().size(), 0u);
         memo->SetBytes("works again\r\n");
         QCOMPARE(std::string(memo->Bytes().view()), "works again\r\n"s);
+    }
+
+    void aBigFillReportsProgressAndCanBeStopped()
+    {
+        std::string big;
+        for (int i = 0; big.size() < (std::size_t(20) << 20); ++i)
+            big += "user" + std::to_string(i) + "@mail.ru\r\n";
+        std::vector<std::size_t> reported;
+        memo->SetBytes(big, velquor::CodePage::Utf8, [&](std::size_t done, std::size_t total) {
+            reported.push_back(done);
+            return done < total;
+        });
+        QVERIFY(reported.size() >= 2);
+        QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+        QCOMPARE(std::string(memo->Bytes().view()), big);
+
+        memo->SetBytes(big, velquor::CodePage::Utf8, [](std::size_t, std::size_t) { return false; });
+        QCOMPARE(memo->Bytes().view().size(), 0u);
+        QTest::keyClicks(memo.get(), "ok");
+        QCOMPARE(std::string(memo->Bytes().view()), "ok"s);
+    }
+
+    void partsAreShownAsOneText()
+    {
+        const std::string_view parts[] = {"\xC8\xE2\r\n", "", "\xE0\r\n"};
+        memo->SetBytes(parts, velquor::CodePage::Windows1251);
+        QCOMPARE(memo->text(), QStringLiteral("Ив\r\nа\r\n"));
+        QCOMPARE(std::string(memo->Bytes().view()), "\xC8\xE2\r\n\xE0\r\n"s);
     }
 
     void settingBytesCannotBeUndoneIntoAMix()

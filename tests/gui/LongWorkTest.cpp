@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Long opens and picks: the window keeps painting and takes no input while
+// they run, shows their progress, and Esc stops them without harm.
+
+#include "GuiTestMain.h"
+#include "WindowFixture.h"
+
+#include <platform/LongWork.h>
+#include <velquor/Errors.h>
+
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+using namespace std::string_literals;
+
+namespace {
+
+void pressEscapeOn(QWidget* widget)
+{
+    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+}
+
+// A job that works until it is told to stop, reporting progress as it goes.
+void workUntilCancelled(velquor::Progress& progress)
+{
+    progress.start(1000);
+    for (int i = 0; i < 3000 && !progress.cancelled(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        progress.advance(1);
+    }
+    progress.checkpoint();
+}
+
+}  // namespace
+
+class LongWorkTest : public QObject, WindowFixture {
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(showWindow()); }
+    void cleanup() { closeWindow(); }
+
+    void theWindowKeepsPaintingShowsTheBarAndStopsOnEscape()
+    {
+        LongWork work(form.get(), form->Memo1);
+        int ticks = 0;
+        bool barSeen = false;
+        QTimer watcher;
+        watcher.setInterval(20);
+        connect(&watcher, &QTimer::timeout, [&] {
+            ++ticks;
+            if (work.Bar() && work.Bar()->isVisible()) {
+                barSeen = true;
+                // Laid over the result box, not beside it.
+                QVERIFY(form->Memo1->geometry().contains(work.Bar()->geometry()));
+                pressEscapeOn(form->XPEdit1);
+            }
+        });
+        watcher.start();
+        QVERIFY(!work.Run(workUntilCancelled));
+        QVERIFY(barSeen);
+        QVERIFY2(ticks >= LongWork::barDelayMs / 20 / 2, "the event loop did not run while the work did");
+    }
+
+    void noOtherInputReachesTheWindowMeanwhile()
+    {
+        LongWork work(form.get(), form->Memo1);
+        form->XPEdit1->setText(QStringLiteral("kept"));
+        int clicks = 0;
+        connect(form->XPButton4, &QAbstractButton::clicked, [&] { ++clicks; });
+        QTimer::singleShot(50, [&] {
+            QTest::mouseClick(form->XPButton4, Qt::LeftButton);
+            QTest::keyClicks(form->XPEdit1, "typed");
+            pressEscapeOn(form.get());
+        });
+        QVERIFY(!work.Run(workUntilCancelled));
+        QCOMPARE(clicks, 0);
+        QCOMPARE(form->XPEdit1->text(), QStringLiteral("kept"));
+    }
+
+    void closingTheWindowStopsTheWorkFirst()
+    {
+        LongWork work(form.get(), form->Memo1);
+        QTimer::singleShot(50, [&] { form->close(); });
+        QVERIFY(!work.Run(workUntilCancelled));
+        QVERIFY(form->isVisible());
+    }
+
+    void aJobEndsOnItsOwnOrWithItsFailure()
+    {
+        LongWork work(form.get(), form->Memo1);
+        bool ran = false;
+        QVERIFY(work.Run([&](velquor::Progress&) { ran = true; }));
+        QVERIFY(ran);
+        QVERIFY_THROWS_EXCEPTION(velquor::Error,
+                                 work.Run([](velquor::Progress&) { throw velquor::Error(velquor::messages::outOfMemory); }));
+    }
+
+    void aCancelledOpenKeepsTheListLoadedBefore()
+    {
+        DialogAnswers dialogs;
+        open(q(dir->write("first.txt", "first.ru\r\n")), dialogs);
+        // Esc arrives once the open is under way: posted while the dialog
+        // answers, delivered inside the open.
+        TFileDialog::SetAnswerer([&](TFileDialog&) -> std::optional<QString> {
+            pressEscapeOn(form.get());
+            return q(dir->write("second.txt", "second.ru\r\n"));
+        });
+        MessageBoxWatcher boxes;
+        QTest::mouseClick(form->XPButton1, Qt::LeftButton);
+        QCOMPARE(boxes.shown, 0);
+        QCOMPARE(pick(".ru"), "first.ru\r\n"s);
+    }
+
+    void aCancelledPickLeavesTheBoxEmpty()
+    {
+        DialogAnswers dialogs;
+        open(q(dir->write("list.txt", "a.ru\r\nb.com\r\n")), dialogs);
+        QCOMPARE(pick(".ru"), "a.ru\r\n"s);
+        form->XPEdit1->setText(QStringLiteral(".ru"));
+        form->XPButton2->setFocus();
+        pressEscapeOn(form->XPButton2);
+        QTest::keyClick(form->XPButton2, Qt::Key_Space);
+        QCOMPARE(std::string(form->Memo1->Bytes().view()), ""s);
+        // The next pick works as ever.
+        QCOMPARE(pick(".ru"), "a.ru\r\n"s);
+    }
+};
+
+VELQUOR_GUI_TEST_MAIN(LongWorkTest)
+#include "LongWorkTest.moc"
