@@ -110,24 +110,65 @@ void showInBox(TMemo& box, std::string_view picked, velquor::CodePage page = vel
     box.repaint();
 }
 
-// Whether the file at path holds exactly bytes.
-bool fileHolds(const std::string& path, std::string_view bytes)
+// A pick as the window makes it: on every core, in parts.
+struct Picked {
+    std::vector<velquor::ByteBuffer> parts;
+
+    std::vector<std::string_view> views() const
+    {
+        std::vector<std::string_view> all;
+        for (const velquor::ByteBuffer& part : parts)
+            all.push_back(part.view());
+        return all;
+    }
+    std::size_t size() const
+    {
+        std::size_t total = 0;
+        for (const velquor::ByteBuffer& part : parts)
+            total += part.size();
+        return total;
+    }
+    std::string joined() const
+    {
+        std::string all;
+        all.reserve(size());
+        for (const velquor::ByteBuffer& part : parts)
+            all += part.view();
+        return all;
+    }
+};
+
+Picked pickAsTheWindowDoes(std::string_view text, std::string_view fragment)
+{
+    return {velquor::pickLineParts(text, fragment, velquor::pickThreads(text.size()))};
+}
+
+void showInBox(TMemo& box, const Picked& picked)
+{
+    const std::vector<std::string_view> parts = picked.views();
+    box.SetBytes(parts, velquor::CodePage::Utf8);
+    box.repaint();
+}
+
+// Whether the file at path holds exactly the parts, one after the other.
+bool fileHolds(const std::string& path, const std::vector<std::string_view>& parts)
 {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in)
         return false;
-    std::vector<char> piece(std::size_t(1) << 24);
-    std::size_t at = 0;
     bool same = true;
-    while (same) {
-        const std::size_t n = std::fread(piece.data(), 1, piece.size(), in);
-        if (n == 0)
-            break;
-        same = at + n <= bytes.size() && std::string_view(piece.data(), n) == bytes.substr(at, n);
-        at += n;
+    std::vector<char> piece;
+    for (std::string_view part : parts) {
+        while (same && !part.empty()) {
+            piece.resize(std::min<std::size_t>(part.size(), std::size_t(1) << 24));
+            same = std::fread(piece.data(), 1, piece.size(), in) == piece.size()
+                   && std::string_view(piece.data(), piece.size()) == part.substr(0, piece.size());
+            part.remove_prefix(piece.size());
+        }
     }
+    same = same && std::fgetc(in) == EOF;
     std::fclose(in);
-    return same && at == bytes.size();
+    return same;
 }
 
 // As the save command writes the box.
@@ -165,12 +206,12 @@ int wholePick(const Options& options)
     box.show();
     QApplication::processEvents();
     velquor::SourceText source;
-    velquor::ByteBuffer picked;
+    Picked picked;
     const double open = seconds([&] { source = velquor::SourceText::load(list); });
-    const double pick = seconds([&] { picked = velquor::pickLines(source.text(), "@mail.ru"); });
-    const double show = seconds([&] { showInBox(box, picked.view()); });
+    const double pick = seconds([&] { picked = pickAsTheWindowDoes(source.text(), "@mail.ru"); });
+    const double show = seconds([&] { showInBox(box, picked); });
     const double save = seconds([&] { saveBox(out, box); });
-    const bool same = fileHolds(out, picked.view());
+    const bool same = fileHolds(out, picked.views());
     std::printf("list %.2f GB, picked %.2f GB\nopen %.3f s, pick %.3f s, show %.3f s, save %.3f s\n",
                 source.raw().size() / 1e9, picked.size() / 1e9, open, pick, show, save);
     std::printf("peak RSS %.2f GB\nsaved byte for byte: %s\n", peakRssKb() / 1024.0 / 1024.0, same ? "yes" : "NO");
@@ -186,7 +227,7 @@ int childRss(const std::string& path)
     box.show();
     {
         const velquor::SourceText source = velquor::SourceText::load(path);
-        showInBox(box, velquor::pickLines(source.text(), ".ru").view());
+        showInBox(box, pickAsTheWindowDoes(source.text(), ".ru"));
         QApplication::processEvents();
         std::printf("%ld\n", peakRssKb());
     }
@@ -257,11 +298,11 @@ int main(int argc, char** argv)
     const Timing detect = measure(r, [&] { detected = velquor::detectCodePage(source.text()); });
     row("detect the code page", detect);
 
-    velquor::ByteBuffer picked;
-    const Timing pickRu = measure(r, [&] { picked = velquor::pickLines(source.text(), ".ru"); });
+    Picked picked;
+    const Timing pickRu = measure(r, [&] { picked = pickAsTheWindowDoes(source.text(), ".ru"); });
     row("pick \".ru\"", pickRu);
-    velquor::ByteBuffer rare;
-    const Timing pickRare = measure(r, [&] { rare = velquor::pickLines(source.text(), bench::rareFragment); });
+    Picked rare;
+    const Timing pickRare = measure(r, [&] { rare = pickAsTheWindowDoes(source.text(), bench::rareFragment); });
     row("pick rare fragment", pickRare);
     std::printf("| %-34s | %9.1f MB, %zu bytes rare |\n", "picked \".ru\"", picked.size() / 1e6, rare.size());
 
@@ -269,11 +310,14 @@ int main(int argc, char** argv)
     box.resize(337, 129);
     box.show();
     QApplication::processEvents();  // exposed, so that the paint below is real
-    const Timing show = measure(r, [&] { box.Clear(); showInBox(box, picked.view()); });
+    const Timing show = measure(r, [&] { box.Clear(); showInBox(box, picked); });
     row("show in the result box", show);
     const double stall = longestStallAfterPaint(2.0);
     std::printf("| %-34s | %9.3f |\n", "longest stall after first paint", stall);
+    const Timing save = measure(r, [&] { saveBox(out, box); });
+    row("save", save);
     box.Clear();
+    const std::string pickedBytes = picked.joined();
 
     Timing plainBox;
     if (options.referenceBox) {
@@ -282,18 +326,16 @@ int main(int argc, char** argv)
         reference.show();
         QApplication::processEvents();
         plainBox = measure(1, [&] {
-            reference.setPlainText(QString::fromUtf8(picked.data(), static_cast<qsizetype>(picked.size())));
+            reference.setPlainText(QString::fromUtf8(pickedBytes.data(), static_cast<qsizetype>(pickedBytes.size())));
             reference.repaint();
         });
         row("reference: QPlainTextEdit", plainBox);
     }
 
-    const Timing save = measure(r, [&] { velquor::saveFile(out, picked.view()); });
-    row("save", save);
-    const Timing write = measure(r, [&] { plainWrite(out, picked.view(), false); });
+    const Timing write = measure(r, [&] { plainWrite(out, pickedBytes, false); });
     row("reference: plain write()", write);
     // The save makes the bytes durable before it replaces the old file.
-    const Timing durableWrite = measure(r, [&] { plainWrite(out, picked.view(), true); });
+    const Timing durableWrite = measure(r, [&] { plainWrite(out, pickedBytes, true); });
     row("reference: write() + fsync()", durableWrite);
 
     // The same Russian pick shown and saved from a UTF-8 list and from a
@@ -336,14 +378,16 @@ int main(int argc, char** argv)
         ::pclose(child);
     }
     const double rssMb = rssKb / 1024.0;
-    const double rssBudgetMb = fileMb + 4 * picked.size() / 1e6 + 150;
+    const double rssBudgetMb = fileMb + 3 * picked.size() / 1e6 + 150;
     std::printf("| %-34s | %9.1f MB (budget %.1f MB) |\n\n", "peak RSS after open, pick, show", rssMb, rssBudgetMb);
 
     ratio("open/floor", open.median / floor.median);
+    ratio("open_slowest/floor", open.high / floor.median);
     ratio("detect/open", detect.median / open.median);
     std::printf("detected %s\n", velquor::codePageName(detected));
     if (haveRg) {
         ratio("pick/rg", pickRu.median / rg.median);
+        ratio("open_pick_show/rg", (open.median + pickRu.median + show.median) / rg.median);
         ratio("pick_rare/rg", pickRare.median / rg.median);
     }
     ratio("pick/grep", pickRu.median / grep.median);
