@@ -63,12 +63,13 @@ void ByteBuffer::reserve(std::size_t capacity)
     preferHugePages(data_, capacity_);
 }
 
+void ByteBuffer::grow(std::size_t count) { reserve(std::max(size_ + count, capacity_ * 2)); }
+
 void ByteBuffer::append(const char* bytes, std::size_t count)
 {
     if (count == 0)
         return;
-    if (size_ + count > capacity_)
-        reserve(std::max(size_ + count, capacity_ * 2));
+    reserveMore(count);
     std::memcpy(data_ + size_, bytes, count);
     size_ += count;
 }

@@ -5,6 +5,7 @@
 #include "velquor/Search.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velquor {
 
@@ -46,8 +47,11 @@ void pickRange(const char* const begin, const char* const end, std::string_view 
             const char* lineEnd = hit + fragment.size();
             while (lineEnd < end && !isLineEnd(*lineEnd))
                 ++lineEnd;
-            picked.append(lineStart, static_cast<std::size_t>(lineEnd - lineStart));
-            picked.append("\r\n", 2);
+            const auto length = static_cast<std::size_t>(lineEnd - lineStart);
+            picked.reserveMore(length + 2);
+            std::memcpy(picked.end(), lineStart, length);
+            std::memcpy(picked.end() + length, "\r\n", 2);
+            picked.commit(length + 2);
             from = lastLineEnd = lineEnd;
         }
         if (progress && from - reported >= static_cast<std::ptrdiff_t>(window)) {

@@ -22,6 +22,12 @@ public:
     // Throws Error("Out of memory") when the memory cannot be had.
     void reserve(std::size_t capacity);
     void append(const char* bytes, std::size_t count);
+    // Room for count more bytes at end(), growing as append does.
+    void reserveMore(std::size_t count)
+    {
+        if (size_ + count > capacity_)
+            grow(count);
+    }
     // Room for count more bytes at end(), to be filled and then committed.
     char* end() { return data_ + size_; }
     void commit(std::size_t count) { size_ += count; }
@@ -31,6 +37,8 @@ public:
     std::string_view view() const { return {data_, size_}; }
 
 private:
+    void grow(std::size_t count);
+
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
