@@ -5,7 +5,6 @@
 
 #include <velquor/Errors.h>
 
-#include <Qsci/qscidocument.h>
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
@@ -167,8 +166,9 @@ void TMemo::reportEditsToScreenReaders()
     // and the selection are reported.
     constexpr long bigText = 16l << 20;
     const bool big = SendScintilla(SCI_GETLENGTH) > bigText;
+    const long all = SC_MODEVENTMASKALL;
     const long textEdits = SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
-    SendScintilla(SCI_SETMODEVENTMASK, big ? SC_MODEVENTMASKALL & ~textEdits : SC_MODEVENTMASKALL);
+    SendScintilla(SCI_SETMODEVENTMASK, big ? all & ~textEdits : all);
 }
 
 std::string_view TMemo::displayed()
