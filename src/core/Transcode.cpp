@@ -181,12 +181,14 @@ ConvertedBytes singleByteToDisplay(std::string_view bytes, CodePage page)
     std::size_t size = static_cast<std::size_t>(firstHigh - begin);
     for (const Byte* p = firstHigh; p < end; ++p)
         size += toUtf8[*p].length;
-    ByteBuffer out = allocate(size);
+    // Two bytes of room past the text: every character is copied as three
+    // bytes, of which only its own length counts.
+    ByteBuffer out = allocate(size + 2);
     out.append(bytes.data(), static_cast<std::size_t>(firstHigh - begin));
     char* write = out.end();
     for (const Byte* p = firstHigh; p < end; ++p) {
         const auto& encoded = toUtf8[*p];
-        std::memcpy(write, encoded.bytes, 3);  // the table's entries have room for three
+        std::memcpy(write, encoded.bytes, 3);
         write += encoded.length;
     }
     out.commit(static_cast<std::size_t>(write - out.end()));

@@ -146,6 +146,18 @@ TEST(Transcode, Utf8ListsShowStrayBytesAsMarks)
     }
 }
 
+// Letters copied three bytes at a time must not reach past a text that ends
+// exactly where its memory does.
+TEST(Transcode, TextEndingAtAPageBoundary)
+{
+    for (const std::size_t pageBytes : {std::size_t(4096), std::size_t(2) << 20}) {
+        const std::string bytes(pageBytes / 2, '\xC8');
+        const std::string shown = toDisplay(bytes, CodePage::Windows1251);
+        EXPECT_EQ(shown.size(), pageBytes);
+        EXPECT_EQ(toBytes(shown, CodePage::Windows1251), bytes);
+    }
+}
+
 TEST(Transcode, CleanTextIsNotCopied)
 {
     const std::string utf8 = "Иванов <i@mail.ru>\r\n";
