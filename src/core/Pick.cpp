@@ -100,9 +100,13 @@ std::vector<ByteBuffer> pickLineParts(std::string_view text, std::string_view fr
     if (!canOccur(fragment))
         return parts;
     const FragmentFinder finder(fragment);
+    // Where each part starts, and the text's end after the last; a part
+    // whose share holds no line end is empty.
+    std::vector<const char*> starts(count + 1);
+    for (std::size_t index = 0; index <= count; ++index)
+        starts[index] = std::max(partStart(text, index, count), index ? starts[index - 1] : text.data());
     runOnThreads(count, [&](std::size_t index) {
-        pickRange(partStart(text, index, count), std::max(partStart(text, index, count), partStart(text, index + 1, count)),
-                  fragment, finder, parts[index], progress);
+        pickRange(starts[index], starts[index + 1], fragment, finder, parts[index], progress);
     });
     return parts;
 }

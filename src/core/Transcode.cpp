@@ -170,6 +170,15 @@ const SingleByteTables& singleByteTables(CodePage page)
     return *built[static_cast<int>(page)];
 }
 
+// How many bytes of UTF-8 the bytes of a single-byte code page make.
+std::size_t singleByteDisplaySize(std::string_view bytes, const std::array<SingleByteTables::Encoded, 256>& toUtf8)
+{
+    std::size_t size = 0;
+    for (const char b : bytes)
+        size += toUtf8[static_cast<Byte>(b)].length;
+    return size;
+}
+
 ConvertedBytes singleByteToDisplay(std::string_view bytes, CodePage page)
 {
     const auto* const begin = reinterpret_cast<const Byte*>(bytes.data());
@@ -178,13 +187,12 @@ ConvertedBytes singleByteToDisplay(std::string_view bytes, CodePage page)
     if (firstHigh == end)
         return ConvertedBytes::unchanged(bytes);
     const auto& toUtf8 = singleByteTables(page).toUtf8;
-    std::size_t size = static_cast<std::size_t>(firstHigh - begin);
-    for (const Byte* p = firstHigh; p < end; ++p)
-        size += toUtf8[*p].length;
+    const std::size_t prefix = static_cast<std::size_t>(firstHigh - begin);
+    const std::size_t size = prefix + singleByteDisplaySize(bytes.substr(prefix), toUtf8);
     // Two bytes of room past the text: every character is copied as three
     // bytes, of which only its own length counts.
     ByteBuffer out = allocate(size + 2);
-    out.append(bytes.data(), static_cast<std::size_t>(firstHigh - begin));
+    out.append(bytes.data(), prefix);
     char* write = out.end();
     for (const Byte* p = firstHigh; p < end; ++p) {
         const auto& encoded = toUtf8[*p];
@@ -278,11 +286,7 @@ std::size_t displaySizeHint(std::string_view bytes, CodePage page)
 {
     if (page == CodePage::Utf8)
         return bytes.size();
-    const auto& toUtf8 = singleByteTables(page).toUtf8;
-    std::size_t size = 0;
-    for (const char b : bytes)
-        size += toUtf8[static_cast<Byte>(b)].length;
-    return size;
+    return singleByteDisplaySize(bytes, singleByteTables(page).toUtf8);
 }
 
 ConvertedBytes displayToBytes(std::string_view display, CodePage page)
