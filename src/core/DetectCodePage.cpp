@@ -91,7 +91,9 @@ Utf8Census utf8Census(std::string_view sample)
 
 bool names(const std::string& charset, const char* part) { return charset.find(part) != std::string::npos; }
 
-CodePage judgeSingleByte(std::string_view sample)
+}  // namespace
+
+CodePage guessLegacyCodePage(std::string_view sample)
 {
     const std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> judge(uchardet_new(),
                                                                                           uchardet_delete);
@@ -100,8 +102,6 @@ CodePage judgeSingleByte(std::string_view sample)
     uchardet_handle_data(judge.get(), sample.data(), sample.size());
     uchardet_data_end(judge.get());
     const std::string charset = uchardet_get_charset(judge.get());
-    if (charset == "UTF-8")
-        return CodePage::Utf8;
     if (names(charset, "KOI8"))
         return CodePage::Koi8R;
     if (names(charset, "866"))
@@ -111,12 +111,12 @@ CodePage judgeSingleByte(std::string_view sample)
     // The rarer Cyrillic code pages are closest to Windows-1251; a list the
     // judge cannot place is most likely in the code page this kind of list
     // was made in.
-    if (charset.empty() || names(charset, "1251") || names(charset, "CYRILLIC") || names(charset, "855"))
+    // The judge may still say UTF-8 of lines our own count has found not to
+    // be UTF-8; it then knows nothing better than the commonest page.
+    if (charset.empty() || charset == "UTF-8" || names(charset, "1251") || names(charset, "CYRILLIC") || names(charset, "855"))
         return CodePage::Windows1251;
     return CodePage::Windows1252;
 }
-
-}  // namespace
 
 CodePage detectCodePage(std::string_view text)
 {
@@ -128,7 +128,7 @@ CodePage detectCodePage(std::string_view text)
     // single-byte code page forms a valid UTF-8 character only by chance.
     if (census.strays * 10 <= census.characters)
         return CodePage::Utf8;
-    return judgeSingleByte(sample);
+    return guessLegacyCodePage(sample);
 }
 
 }  // namespace velquor

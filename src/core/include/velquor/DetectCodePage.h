@@ -15,4 +15,9 @@ namespace velquor {
 // than a megabyte.
 CodePage detectCodePage(std::string_view text);
 
+// The likeliest single-byte code page of lines that are not UTF-8, judged
+// from their letters; never UTF-8. Used on its own for the lines of a list
+// that mixes UTF-8 lines with lines in a single-byte code page.
+CodePage guessLegacyCodePage(std::string_view lines);
+
 }  // namespace velquor
