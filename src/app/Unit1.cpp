@@ -16,6 +16,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
@@ -58,6 +59,8 @@ TForm1::TForm1(QWidget* parent)
     setAcceptDrops(true);
     setUpTextFileDialog(OpenDialog1);
     setUpTextFileDialog(SaveDialog1);
+    // A mistyped Enter must not destroy a list or an earlier result.
+    SaveDialog1->ConfirmOverwrite = true;
     // Labels size themselves to their captions.
     Label1->adjustSize();
     Label2->adjustSize();
@@ -111,6 +114,8 @@ void TForm1::openList(const QString& path)
         }))
         return;
     ComboBox1->Assign(std::move(source), page);
+    // The result most often belongs beside its list.
+    SaveDialog1->InitialDir = QFileInfo(path).absolutePath();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FileDialog.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QWidget>
 
 namespace {
@@ -29,17 +32,40 @@ QString TFileDialog::WithDefaultExt(const QString& name) const
     return name + QLatin1Char('.') + DefaultExt;
 }
 
+QString TFileDialog::folderToOpen() const
+{
+    return FileName.isEmpty() ? InitialDir : QFileInfo(FileName).absolutePath();
+}
+
 bool TFileDialog::Execute()
 {
-    const std::optional<QString> typed = testAnswerer ? testAnswerer(*this) : runRealDialog();
-    if (!typed)
-        return false;
-    // A folder-relative name is taken relative to the folder last used.
-    QFileInfo chosen(WithDefaultExt(*typed));
-    if (chosen.isRelative() && !FileName.isEmpty())
-        chosen = QFileInfo(QFileInfo(FileName).dir(), chosen.filePath());
-    FileName = chosen.absoluteFilePath();
-    return true;
+    for (;;) {
+        const std::optional<QString> typed = testAnswerer ? testAnswerer(*this) : runRealDialog();
+        if (!typed)
+            return false;
+        // A folder-relative name is taken relative to the folder the dialog showed.
+        QFileInfo chosen(WithDefaultExt(*typed));
+        if (chosen.isRelative() && !folderToOpen().isEmpty())
+            chosen = QFileInfo(QDir(folderToOpen()), chosen.filePath());
+        if (testAnswerer && !replaceConfirmed(chosen.absoluteFilePath()))
+            continue;
+        FileName = chosen.absoluteFilePath();
+        return true;
+    }
+}
+
+bool TFileDialog::replaceConfirmed(const QString& path)
+{
+    // A folder is no file to replace; saving onto it fails with its own error.
+    const QFileInfo target(path);
+    if (kind_ != Kind::Save || !ConfirmOverwrite || !target.exists() || target.isDir())
+        return true;
+    const QString title = QCoreApplication::translate("QFileDialog", "Save As");
+    const QString question = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                                 .arg(target.fileName());
+    return QMessageBox::warning(qobject_cast<QWidget*>(parent()), title, question, QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 std::optional<QString> TFileDialog::runRealDialog()
@@ -52,10 +78,10 @@ std::optional<QString> TFileDialog::runRealDialog()
     dialog.setNameFilters(QtNameFilters());
     dialog.setDefaultSuffix(DefaultExt);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !ConfirmOverwrite);
-    if (!FileName.isEmpty()) {
-        dialog.setDirectory(QFileInfo(FileName).absolutePath());
+    if (!folderToOpen().isEmpty())
+        dialog.setDirectory(folderToOpen());
+    if (!FileName.isEmpty())
         dialog.selectFile(FileName);
-    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

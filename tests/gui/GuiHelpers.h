@@ -37,7 +37,8 @@ public:
     QString offeredName;  // what the dialog had filled in when it opened
 };
 
-// Watches for message boxes while it lives; reads each one and presses OK.
+// Watches for message boxes while it lives; reads each one and presses the
+// answer button where it has one, else OK.
 class MessageBoxWatcher {
 public:
     MessageBoxWatcher()
@@ -52,11 +53,13 @@ public:
             title = box->windowTitle();
             icon = box->icon();
             buttons = box->standardButtons();
-            box->button(QMessageBox::Ok)->click();
+            QAbstractButton* button = box->button(answer);
+            (button ? button : box->button(QMessageBox::Ok))->click();
         });
         timer_.start();
     }
 
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
     int shown = 0;
     QString text;
     QString title;

@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -37,6 +38,12 @@ class SaveAndSiteTest : public QObject, WindowFixture {
     {
         open(q(dir->write("list.txt", listBytes)), dialogs);
         pick(fragment);
+    }
+    // The question Qt's own save dialog asks, in the desktop's language.
+    static QString replaceQuestion(const std::string& name)
+    {
+        return QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+            .arg(QString::fromStdString(name));
     }
     std::vector<std::string> files()
     {
@@ -121,15 +128,61 @@ private slots:
         QCOMPARE(form->SaveDialog1->FileName, q(dir->file(saved.toStdString())));
     }
 
-    void anExistingFileIsReplacedWithoutAQuestion()
+    // Replacing an earlier result or the open list is asked first; "No"
+    // returns to the dialog (here cancelled) and changes nothing.
+    void replacingAFileAsksFirst_data()
     {
-        const std::string path = dir->write("out.txt", "old contents, longer than the new");
+        QTest::addColumn<bool>("ontoTheList");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("earlier result, No") << false << false;
+        QTest::newRow("earlier result, Yes") << false << true;
+        QTest::newRow("the open list, No") << true << false;
+        QTest::newRow("the open list, Yes") << true << true;
+    }
+    void replacingAFileAsksFirst()
+    {
+        QFETCH(bool, ontoTheList);
+        QFETCH(bool, yes);
+        const std::string list = "a.ru\r\nb.com\r\nc.ru\r\n";
+        const std::string earlier = dir->write("out.txt", "earlier result");
+        DialogAnswers dialogs;
+        openAndPick(list, ".ru", dialogs);
+        const std::string target = ontoTheList ? dir->file("list.txt") : earlier;
+        const std::string before = TempDir::read(target);
+
+        MessageBoxWatcher boxes;
+        boxes.answer = yes ? QMessageBox::Yes : QMessageBox::No;
+        dialogs.asked = 0;
+        dialogs.answers = {q(target), std::nullopt};
+        QTest::mouseClick(form->XPButton3, Qt::LeftButton);
+
+        QCOMPARE(boxes.shown, 1);
+        QCOMPARE(boxes.text, replaceQuestion(fs::path(target).filename().string()));
+        QCOMPARE(boxes.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(dialogs.asked, yes ? 1 : 2);
+        QCOMPARE(TempDir::read(target), yes ? "a.ru\r\nc.ru\r\n"s : before);
+        // The list in memory is still the one opened.
+        QCOMPARE(pick(".com"), "b.com\r\n"s);
+    }
+
+    void aNewFileIsWrittenWithoutAQuestion()
+    {
         DialogAnswers dialogs;
         MessageBoxWatcher boxes;
         form->Memo1->SetBytes("new\r\n");
-        save(q(path), dialogs);
-        QCOMPARE(TempDir::read(path), "new\r\n"s);
+        save(q(dir->file("new.txt")), dialogs);
+        QCOMPARE(TempDir::read(dir->file("new.txt")), "new\r\n"s);
         QCOMPARE(boxes.shown, 0);
+    }
+
+    void theFirstSaveOffersTheFolderOfTheOpenList()
+    {
+        fs::create_directory(dir->file("lists"));
+        DialogAnswers dialogs;
+        open(q(dir->write("lists/list.txt", "a.ru\n")), dialogs);
+        pick(".ru");
+        save(QStringLiteral("result"), dialogs);
+        QCOMPARE(TempDir::read(dir->file("lists/result.txt")), "a.ru\r\n"s);
     }
 
     void cancellingWritesNothingAndOffersTheLastName()
@@ -164,9 +217,10 @@ private slots:
         DialogAnswers dialogs;
         form->Memo1->SetBytes("the result\r\n");
         MessageBoxWatcher boxes;
+        boxes.answer = QMessageBox::Yes;  // to the question before replacing the read-only file
         const QString path = q(dir->file(name.toStdString()));
         save(path, dialogs);
-        QTRY_COMPARE(boxes.shown, 1);
+        QTRY_COMPARE(boxes.shown, name == "readonly.txt" ? 2 : 1);
         QCOMPARE(boxes.text, "Cannot create file " + path + ".");
         QCOMPARE(boxes.title, QStringLiteral("Velquor v1.0"));
         QCOMPARE(boxes.icon, QMessageBox::Critical);
@@ -183,7 +237,7 @@ private slots:
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-            QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+            QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(name);
             name->setText(q(dir->file("typed")));
@@ -193,6 +247,40 @@ private slots:
         QTest::mouseClick(form->XPButton3, Qt::LeftButton);
         QVERIFY(answered);
         QCOMPARE(TempDir::read(dir->file("typed.txt")), "via the real dialog\r\n"s);
+    }
+
+    void theRealSaveDialogOpensBesideTheListAndAsksBeforeReplacing()
+    {
+        fs::create_directory(dir->file("lists"));
+        const std::string existing = dir->write("lists/typed.txt", "precious");
+        {
+            DialogAnswers dialogs;
+            open(q(dir->write("lists/list.txt", "a.ru\n")), dialogs);
+            pick(".ru");
+        }
+        MessageBoxWatcher boxes;
+        boxes.answer = QMessageBox::No;
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(q(dir->file("lists"))).canonicalPath());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QStringLiteral("typed"));
+            QTest::keyClick(name, Qt::Key_Return);
+            QCOMPARE(boxes.shown, 1);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(TempDir::read(existing), "precious"s);
+            boxes.answer = QMessageBox::Yes;
+            QTest::keyClick(name, Qt::Key_Return);
+            answered = true;
+        });
+        QTest::mouseClick(form->XPButton3, Qt::LeftButton);
+        QVERIFY(answered);
+        QCOMPARE(boxes.shown, 2);
+        QCOMPARE(boxes.text, replaceQuestion("typed.txt"));
+        QCOMPARE(TempDir::read(existing), "a.ru\r\n"s);
     }
 
     void siteButtonOpensTheSiteOncePerClickAndTouchesNothing()

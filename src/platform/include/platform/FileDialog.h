@@ -20,6 +20,9 @@ public:
     QString DefaultExt;      // added, with a dot, to a name typed without an extension
     QString Filter;          // "caption|pattern" pairs, as "Текстовый файл|*.txt"
     QString FileName;        // the last confirmed choice, a full path
+    QString InitialDir;      // where the dialog opens while FileName is empty
+    // A save dialog asks before a chosen file that exists is replaced; "No"
+    // returns to the dialog.
     bool ConfirmOverwrite = false;
 
     // Runs the dialog modally. True when the user confirmed; FileName then
@@ -39,6 +42,9 @@ public:
 
 private:
     std::optional<QString> runRealDialog();
+    // Qt's dialog asks its own question; a test's answer gets the same one.
+    bool replaceConfirmed(const QString& path);
+    QString folderToOpen() const;
 
     Kind kind_;
 };
