@@ -4,6 +4,7 @@
 #include <platform/Application.h>
 #include <platform/BusyCursor.h>
 #include <platform/FileDialog.h>
+#include <platform/FileDrops.h>
 #include <platform/LongWork.h>
 #include <platform/WindowFont.h>
 #include <platform/XPThemeAPI.h>
@@ -13,11 +14,8 @@
 #include <velquor/SourceText.h>
 
 #include <QDesktopServices>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeData>
 #include <QScreen>
 #include <QUrl>
 
@@ -28,15 +26,6 @@ const char* const TForm1::DeveloperSite = "https://velquor.example/";
 namespace {
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// The first dropped item, when it is a local file; a drop of anything else
-// (text, a web address) is refused.
-QString droppedFile(const QMimeData* mime)
-{
-    if (!mime || !mime->hasUrls() || mime->urls().isEmpty() || !mime->urls().constFirst().isLocalFile())
-        return {};
-    return mime->urls().constFirst().toLocalFile();
-}
 
 void setUpTextFileDialog(TFileDialog* dialog)
 {
@@ -56,7 +45,6 @@ TForm1::TForm1(QWidget* parent)
     setFont(windowFont());
     setupUi(this);
     setFixedSize(352, 338);
-    setAcceptDrops(true);
     setUpTextFileDialog(OpenDialog1);
     setUpTextFileDialog(SaveDialog1);
     // A mistyped Enter must not destroy a list or an earlier result.
@@ -73,6 +61,9 @@ TForm1::TForm1(QWidget* parent)
     connect(Memo1, &TMemo::CodePageChosen, ComboBox1, &TComboBox::SetCodePage);
     // A button captioned as the way out closes the window, as its close box does.
     connect(XPButton5, &QAbstractButton::clicked, this, &QWidget::close);
+    // A list dropped on either box opens as on the rest of the window.
+    new TFileDrops(this, {XPEdit1, Memo1, Memo1->viewport()},
+                   [this](const QString& path) { TApplication::RunCommand([&] { openList(path); }); });
     Memo1->setFocus();
 }
 
@@ -116,24 +107,6 @@ void TForm1::openList(const QString& path)
     ComboBox1->Assign(std::move(source), page);
     // The result most often belongs beside its list.
     SaveDialog1->InitialDir = QFileInfo(path).absolutePath();
-}
-
-void TForm1::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!droppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TForm1::dropEvent(QDropEvent* event)
-{
-    const QString path = droppedFile(event->mimeData());
-    if (path.isEmpty())
-        return;
-    event->acceptProposedAction();
-    // Opened once the drag has finished, so that an error box does not
-    // appear in the middle of the drag and drop exchange.
-    QMetaObject::invokeMethod(
-        this, [this, path] { TApplication::RunCommand([&] { openList(path); }); }, Qt::QueuedConnection);
 }
 
 void TForm1::XPButton2Click(QObject*)

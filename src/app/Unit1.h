@@ -34,13 +34,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // A text file dropped on the window opens as if chosen in the open dialog.
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
-    // Replaces the source list with the file at path; the source list keeps
-    // its lines when that fails.
+    // Replaces the source list with the file at path (chosen in the open
+    // dialog or dropped anywhere on the window); the source list keeps its
+    // lines when that fails.
     void openList(const QString& path);
     void bindClick(TXPButton* button, void (TForm1::*handler)(QObject*));
     bool centred_ = false;

@@ -40,6 +40,33 @@ class DesktopTest : public QObject, WindowFixture {
         mime->setUrls(urls);
         return mime;
     }
+    // Drags mime onto the middle of target as a file manager does with
+    // Shift held (proposing a move), and drops it there; the action the
+    // window took, IgnoreAction when it refused.
+    static Qt::DropAction dropOn(QWidget* target, QMimeData* mime, Qt::DropActions offered)
+    {
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, offered, mime, Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return Qt::IgnoreAction;
+        QDragMoveEvent move(at, offered, mime, Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(target, &move);
+        if (!move.isAccepted())
+            return Qt::IgnoreAction;
+        QDropEvent dropped(at, offered, mime, Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(target, &dropped);
+        QApplication::processEvents();
+        return dropped.isAccepted() ? dropped.dropAction() : Qt::IgnoreAction;
+    }
+    QWidget* control(const QString& name)
+    {
+        if (name == "result box")
+            return form->Memo1->viewport();
+        if (name == "fragment box")
+            return form->XPEdit1;
+        return form.get();
+    }
 
 private slots:
     void init() { QVERIFY(showWindow()); }
@@ -66,6 +93,59 @@ private slots:
         QTRY_COMPARE(boxes.shown, 1);
         QCOMPARE(boxes.text, "Cannot open file " + missing + ".");
         QCOMPARE(pick(".ru"), "kept.ru\r\n"s);
+    }
+
+    // A list dropped on a box opens as on the rest of the window, and is
+    // never taken as a move, which lets a file manager delete it.
+    void aFileDroppedAnywhereOpensAsACopy_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<Qt::DropActions>("offered");
+        QTest::addColumn<Qt::DropAction>("taken");
+        const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QTest::newRow("window") << "window" << all << Qt::CopyAction;
+        QTest::newRow("result box") << "result box" << all << Qt::CopyAction;
+        QTest::newRow("fragment box") << "fragment box" << all << Qt::CopyAction;
+        QTest::newRow("result box, link offered") << "result box" << (Qt::MoveAction | Qt::LinkAction)
+                                                  << Qt::LinkAction;
+        QTest::newRow("fragment box, only a move offered") << "fragment box" << Qt::DropActions(Qt::MoveAction)
+                                                           << Qt::IgnoreAction;
+    }
+    void aFileDroppedAnywhereOpensAsACopy()
+    {
+        QFETCH(QString, target);
+        QFETCH(Qt::DropActions, offered);
+        QFETCH(Qt::DropAction, taken);
+        form->XPEdit1->setText(QStringLiteral(".ru"));
+        form->Memo1->SetBytes("kept\r\n");
+        // File managers offer the address as text too.
+        const QUrl list = QUrl::fromLocalFile(q(dir->write("list.txt", "a.ru\nb.com\n")));
+        const std::unique_ptr<QMimeData> mime(files({list}));
+        mime->setText(list.toString());
+
+        QCOMPARE(dropOn(control(target), mime.get(), offered), taken);
+        QCOMPARE(form->XPEdit1->text(), QStringLiteral(".ru"));
+        QCOMPARE(std::string(form->Memo1->Bytes().view()), "kept\r\n"s);
+        QCOMPARE(form->ComboBox1->Items().size(), taken == Qt::IgnoreAction ? 0u : 2u);
+    }
+
+    void textDraggedIntoABoxIsInserted_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("result box") << "result box";
+        QTest::newRow("fragment box") << "fragment box";
+    }
+    void textDraggedIntoABoxIsInserted()
+    {
+        QFETCH(QString, target);
+        const std::unique_ptr<QMimeData> mime(new QMimeData);
+        mime->setText(QStringLiteral("@mail.ru"));
+        QCOMPARE(dropOn(control(target), mime.get(), Qt::CopyAction), Qt::CopyAction);
+        if (target == "result box")
+            QCOMPARE(std::string(form->Memo1->Bytes().view()), "@mail.ru"s);
+        else
+            QCOMPARE(form->XPEdit1->text(), QStringLiteral("@mail.ru"));
+        QVERIFY(form->ComboBox1->Items().empty());
     }
 
     void anythingButALocalFileIsRefused_data()
