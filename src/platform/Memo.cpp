@@ -9,6 +9,7 @@
 #include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -28,6 +29,19 @@ void showByteMarks(QsciScintilla& editor)
         std::snprintf(label, sizeof label, "x%02X", b);
         editor.SendScintilla(QsciScintilla::SCI_SETREPRESENTATION, mark.c_str(), label);
     }
+}
+
+// The key a command is bound to. A Russian layout may report its letter
+// instead of the Latin key it shares (Ctrl+Я for Ctrl+Z); the editor's
+// commands know the Latin keys only.
+int latinCommandKey(const QKeyEvent& event)
+{
+    static const QString russian = QStringLiteral("ЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮЁ");
+    static const char latin[] = "QWERTYUIOP[]ASDFGHJKL;'ZXCVBNM,.`";
+    static_assert(sizeof latin - 1 == 33);
+    const int key = event.key();
+    const qsizetype at = key > 0xFF && key <= 0xFFFF ? russian.indexOf(QChar(key).toUpper()) : -1;
+    return at < 0 ? key : QChar::fromLatin1(latin[at]).toUpper().unicode();
 }
 
 }  // namespace
@@ -217,6 +231,21 @@ QString TMemo::storable(const QString& text) const
 
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
+    // Shift+F10 is the keyboard's other road to the menu, beside the Menu key.
+    if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos(), event->modifiers());
+        contextMenuEvent(&menu);
+        return;
+    }
+    // With Ctrl held a key is a command, never a character: the desktop
+    // hands Ctrl+comma its comma, and a Russian layout its letter.
+    if (event->modifiers() & Qt::ControlModifier) {
+        QKeyEvent command(event->type(), latinCommandKey(*event), event->modifiers(), QString(), event->isAutoRepeat(),
+                          static_cast<quint16>(event->count()));
+        QsciScintilla::keyPressEvent(&command);
+        event->setAccepted(command.isAccepted());
+        return;
+    }
     const QString text = storable(event->text());
     if (text == event->text())
         return QsciScintilla::keyPressEvent(event);

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What reaches the window's result box from the keyboard and the clipboard:
+// commands, the menu keys, text from other programs and text going to them.
+
+#include "GuiTestMain.h"
+#include "WindowFixture.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+using namespace std::string_literals;
+
+class ResultBoxInputTest : public QObject, WindowFixture {
+    Q_OBJECT
+
+    TMemo* box() { return form->Memo1; }
+    std::string bytes() { return std::string(box()->Bytes().view()); }
+
+    // A key pressed with Ctrl as a layout reports it: its key code, and the
+    // character the layout puts on that key.
+    void ctrlKey(int key, const QString& text, Qt::KeyboardModifiers more = Qt::NoModifier)
+    {
+        QTest::sendKeyEvent(QTest::Click, box(), Qt::Key(key), text, Qt::ControlModifier | more);
+    }
+
+private slots:
+    void init() { QVERIFY(showWindow()); }
+    void cleanup()
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        closeWindow();
+    }
+
+    // Each row: the key codes and characters one keyboard layout reports for
+    // Ctrl with Z, Y, X, C, V, A and with the comma and period keys.
+    void editingCommandsWorkAndCtrlTypesNothing_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("letters");
+        const QList<int> latinKeys{Qt::Key_Z, Qt::Key_Y, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_A,
+                                   Qt::Key_Comma, Qt::Key_Period};
+        QTest::newRow("Latin layout") << latinKeys << QStringLiteral("zyxcva,.");
+        QTest::newRow("Russian letters on Latin key codes") << latinKeys << QStringLiteral("янчсмфбю");
+        QTest::newRow("Russian letters as key codes")
+            << QList<int>{0x42F, 0x41D, 0x427, 0x421, 0x41C, 0x424, 0x411, 0x42E} << QStringLiteral("янчсмфбю");
+    }
+    void editingCommandsWorkAndCtrlTypesNothing()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, letters);
+        enum { Z, Y, X, C, V, A, Comma, Period };
+        const auto ctrl = [&](int which) { ctrlKey(keys[which], letters.mid(which, 1)); };
+        box()->setFocus();
+        QTest::keyClicks(box(), "ab");
+
+        ctrl(Comma);
+        ctrl(Period);
+        ctrlKey(keys[Comma], letters.mid(Comma, 1), Qt::ShiftModifier);
+        QCOMPARE(bytes(), "ab"s);
+
+        ctrl(A);
+        ctrl(C);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ab"));
+        ctrl(X);
+        QCOMPARE(bytes(), ""s);
+        ctrl(V);
+        ctrl(V);
+        QCOMPARE(bytes(), "abab"s);
+        ctrl(Z);
+        QCOMPARE(bytes(), "ab"s);
+        ctrl(Y);
+        QCOMPARE(bytes(), "abab"s);
+
+        // The same commands on Insert and Delete, which no layout moves.
+        QApplication::clipboard()->clear();
+        ctrl(A);
+        QTest::keyClick(box(), Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("abab"));
+        QTest::keyClick(box(), Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(bytes(), ""s);
+        QTest::keyClick(box(), Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(bytes(), "abab"s);
+    }
+
+    void shiftF10OpensTheMenuAtTheCaretAsTheMenuKeyDoes()
+    {
+        box()->SetBytes("first line\r\nsecond\r\n");
+        box()->setFocus();
+        QTest::keyClick(box(), Qt::Key_Down);
+        QTest::keyClick(box(), Qt::Key_End);
+        QCursor::setPos(form->mapToGlobal(QPoint(5, 5)));
+
+        QTest::keyClick(box(), Qt::Key_F10, Qt::ShiftModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QVERIFY(menu->findChild<QMenu*>(QStringLiteral("codePageMenu")));
+        const QPoint shiftF10At = menu->pos();
+        menu->close();
+        QCOMPARE(bytes(), "first line\r\nsecond\r\n"s);
+
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+        QApplication::sendEvent(box(), &menuKey);
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(shiftF10At, menu->pos());
+        // At the caret, on the second line: below the first line's top and
+        // right of the box's left edge.
+        const QRect boxOnScreen(box()->mapToGlobal(QPoint(0, 0)), box()->size());
+        QVERIFY(boxOnScreen.contains(shiftF10At));
+        QVERIFY(shiftF10At.y() > boxOnScreen.top() + 2 * box()->textHeight(0) - 2);
+        QVERIFY(shiftF10At.x() > boxOnScreen.left() + 10);
+    }
+};
+
+VELQUOR_GUI_TEST_MAIN(ResultBoxInputTest)
+#include "ResultBoxInputTest.moc"
