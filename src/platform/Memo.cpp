@@ -2,6 +2,7 @@
 #include "platform/Memo.h"
 
 #include "platform/Application.h"
+#include "platform/BoxText.h"
 
 #include <velquor/Errors.h>
 
@@ -13,6 +14,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 
 #include <cstdio>
 #include <new>
@@ -246,9 +248,17 @@ void TMemo::keyPressEvent(QKeyEvent* event)
         event->setAccepted(command.isAccepted());
         return;
     }
-    const QString text = storable(event->text());
+    const QString text = storable(boxtext::fromOutside(event->text(), codePage_));
     if (text == event->text())
         return QsciScintilla::keyPressEvent(event);
+    // The editor types printable characters only; the marks standing for a
+    // typed character's own bytes go in as a paste would.
+    if (!text.isEmpty() && !text.front().isPrint()) {
+        const QByteArray bytes = text.toUtf8();
+        SendScintilla(SCI_REPLACESEL, static_cast<unsigned long>(0), bytes.constData());
+        event->accept();
+        return;
+    }
     QKeyEvent replaced(event->type(), event->key(), event->modifiers(), text, event->isAutoRepeat(),
                        static_cast<quint16>(event->count()));
     QsciScintilla::keyPressEvent(&replaced);
@@ -257,7 +267,7 @@ void TMemo::keyPressEvent(QKeyEvent* event)
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event)
 {
-    const QString commit = storable(event->commitString());
+    const QString commit = storable(boxtext::fromOutside(event->commitString(), codePage_));
     if (commit == event->commitString())
         return QsciScintilla::inputMethodEvent(event);
     QInputMethodEvent replaced(event->preeditString(), event->attributes());
@@ -266,9 +276,22 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event)
     event->setAccepted(replaced.isAccepted());
 }
 
+QMimeData* TMemo::toMimeData(const QByteArray& text, bool rectangular) const
+{
+    QMimeData* mime = QsciScintilla::toMimeData(text, rectangular);
+    boxtext::markAsBoxText(*mime, text);
+    return mime;
+}
+
 QByteArray TMemo::fromMimeData(const QMimeData* source, bool& rectangular) const
 {
-    const QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
+    QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
+    // A box's own copy comes back exact; stray-byte marks in anything else
+    // are characters like any other.
+    if (const std::optional<QByteArray> own = boxtext::boxTextOf(*source))
+        text = *own;
+    else
+        text = boxtext::fromOutside(QString::fromUtf8(text), codePage_).toUtf8();
     const QString decoded = QString::fromUtf8(text);
     const QString stored = storable(decoded);
     return stored == decoded ? text : stored.toUtf8();

@@ -7,6 +7,8 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -27,6 +29,28 @@ class ResultBoxInputTest : public QObject, WindowFixture {
     void ctrlKey(int key, const QString& text, Qt::KeyboardModifiers more = Qt::NoModifier)
     {
         QTest::sendKeyEvent(QTest::Click, box(), Qt::Key(key), text, Qt::ControlModifier | more);
+    }
+
+    // Saves the box through the window and returns the file's bytes.
+    std::string saved()
+    {
+        DialogAnswers dialogs;
+        const std::string path = dir->file("saved.txt");
+        save(q(path), dialogs);
+        return TempDir::read(path);
+    }
+    // Drags text from another program into the box and drops it.
+    void dropText(const QString& text)
+    {
+        QMimeData mime;
+        mime.setText(text);
+        const QPoint at = box()->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box()->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box()->viewport(), &move);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box()->viewport(), &drop);
     }
 
 private slots:
@@ -87,6 +111,55 @@ private slots:
         QCOMPARE(bytes(), ""s);
         QTest::keyClick(box(), Qt::Key_Insert, Qt::ShiftModifier);
         QCOMPARE(bytes(), "abab"s);
+    }
+
+    // U+F7C4 is what the box shows for a stray byte C4, but from outside it
+    // is a character like any other: its own bytes in UTF-8, and in a code
+    // page that lacks it "?".
+    void privateCharactersFromOutsideAreNeverStrayBytes_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QByteArray>("file");
+        for (const char* road : {"pasted", "dropped", "typed", "input method"}) {
+            QTest::addRow("%s, UTF-8", road) << road << true << QByteArray("X\xEF\x9F\x84Y");
+            QTest::addRow("%s, Windows-1251", road) << road << false << QByteArray("X?Y");
+        }
+    }
+    void privateCharactersFromOutsideAreNeverStrayBytes()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, utf8);
+        QFETCH(QByteArray, file);
+        const QString text = QStringLiteral("X") + QChar(0xF7C4) + QStringLiteral("Y");
+        box()->SetBytes("", utf8 ? velquor::CodePage::Utf8 : velquor::CodePage::Windows1251);
+        box()->setFocus();
+        if (road == "pasted") {
+            QApplication::clipboard()->setText(text);
+            ctrlKey(Qt::Key_V, QStringLiteral("v"));
+        } else if (road == "dropped") {
+            dropText(text);
+        } else if (road == "typed") {
+            for (const QChar c : text)
+                QTest::sendKeyEvent(QTest::Click, box(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(box(), &commit);
+        }
+        QCOMPARE(saved(), file.toStdString());
+    }
+
+    void copiesStayExactInsideTheBoxAndHoldNoPrivateCharactersOutside()
+    {
+        box()->SetBytes("a\xC4" "b\r\n");
+        box()->setFocus();
+        ctrlKey(Qt::Key_A, QStringLiteral("a"));
+        ctrlKey(Qt::Key_C, QStringLiteral("c"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a\uFFFDb\r\n"));
+        QTest::keyClick(box(), Qt::Key_End, Qt::ControlModifier);
+        ctrlKey(Qt::Key_V, QStringLiteral("v"));
+        QCOMPARE(saved(), "a\xC4" "b\r\na\xC4" "b\r\n"s);
     }
 
     void shiftF10OpensTheMenuAtTheCaretAsTheMenuKeyDoes()
