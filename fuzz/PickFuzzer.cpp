@@ -7,7 +7,9 @@
 #include "ReferencePick.h"
 
 #include <velquor/DetectCodePage.h>
+#include <velquor/DetectMixedLines.h>
 #include <velquor/LineSplit.h>
+#include <velquor/MixedLines.h>
 #include <velquor/Pick.h>
 #include <velquor/SourceText.h>
 #include <velquor/Transcode.h>
@@ -93,6 +95,41 @@ void checkConversions(std::string_view text, std::string_view typed)
     }
 }
 
+// A list read line by line: shown as well-formed text whose legacy stretches
+// are in order and inside it, saved back to the same bytes, in every legacy page.
+void checkMixedReading(std::string_view text, std::string_view typed)
+{
+    velquor::detectMixedLines(text);
+    const auto save = [](std::string_view display, std::span<const velquor::TextStretch> legacy,
+                         velquor::CodePage page) {
+        std::string saved;
+        velquor::mixedFromDisplay(display, legacy, page, [&](std::string_view piece) {
+            saved += piece;
+            return true;
+        });
+        return saved;
+    };
+    for (const velquor::CodePage page : velquor::allCodePages) {
+        if (page == velquor::CodePage::Utf8)
+            continue;
+        const velquor::MixedDisplay shown = velquor::mixedToDisplay(text, page);
+        std::size_t characters = 0;
+        if (!wellFormedUtf8(shown.text.view(), characters))
+            fail("a mixed list's text is not well-formed UTF-8");
+        std::size_t after = 0;
+        for (const velquor::TextStretch& stretch : shown.legacy) {
+            if (stretch.length == 0 || stretch.start < after || stretch.start + stretch.length > shown.text.size())
+                fail("legacy stretches out of order");
+            after = stretch.start + stretch.length + 1;
+        }
+        if (save(shown.text.view(), shown.legacy, page) != text)
+            fail("a mixed list's bytes do not come back from the box");
+        // Text that never went through the box, in stretches of any kind.
+        const velquor::TextStretch halves[] = {{0, typed.size() / 2}};
+        save(typed, halves, page);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -118,6 +155,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("pick in parts");
 
     checkConversions(velquor::textBeforeNul(raw), fragment);
+    checkMixedReading(velquor::textBeforeNul(raw), fragment);
+
+    // Two fragments at once, as a mixed list's typed fragment is looked for.
+    const std::vector<std::string> forms = {std::string(fragment.substr(0, fragment.size() / 2)),
+                                            std::string(fragment.substr(fragment.size() / 2))};
+    std::string eitherJoined;
+    for (const velquor::ByteBuffer& part : velquor::pickLineParts(velquor::textBeforeNul(raw), forms, 1 + size % 3))
+        eitherJoined += part.view();
+    if (eitherJoined != reference::pickLinesHoldingAny(raw, forms))
+        fail("pick of two fragments");
 
     if (std::FILE* out = std::fopen(scratchFile().c_str(), "wb")) {
         std::fwrite(raw.data(), 1, raw.size(), out);

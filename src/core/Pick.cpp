@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <string>
+#include <utility>
 
 namespace velquor {
 
@@ -21,10 +24,80 @@ bool canOccur(std::string_view fragment)
 // How much text is searched between two looks at the progress.
 constexpr std::size_t window = std::size_t(4) << 20;
 
+// Finds one fragment.
+class OneFragment {
+public:
+    explicit OneFragment(std::string_view fragment) : finder_(fragment), size_(fragment.size()) {}
+    std::size_t longest() const { return size_; }
+    // The first occurrence wholly in [from, end) and its length; nullptr when none.
+    std::pair<const char*, std::size_t> find(const char* from, const char* end) const
+    {
+        return {finder_.find(from, end), size_};
+    }
+
+private:
+    FragmentFinder finder_;
+    std::size_t size_;
+};
+
+// Finds the first of several fragments. Each one's next occurrence is kept
+// until the search passes it, so that a rare fragment is not searched for
+// again at every hit of a common one.
+class AnyFragment {
+public:
+    explicit AnyFragment(std::span<const std::string_view> fragments)
+    {
+        for (const std::string_view fragment : fragments)
+            cursors_.push_back({FragmentFinder(fragment), fragment.size()});
+    }
+    std::size_t longest() const
+    {
+        std::size_t longest = 0;
+        for (const Cursor& cursor : cursors_)
+            longest = std::max(longest, cursor.size);
+        return longest;
+    }
+    std::pair<const char*, std::size_t> find(const char* from, const char* end)
+    {
+        std::pair<const char*, std::size_t> first{nullptr, 0};
+        for (Cursor& cursor : cursors_) {
+            // The kept answer is the first occurrence from searchedFrom on that
+            // ends by searchedTo, so it still holds for any later start that
+            // does not pass it.
+            const bool stillFrom = cursor.searchedFrom && from >= cursor.searchedFrom;
+            if (!(stillFrom && (cursor.hit ? cursor.hit >= from : cursor.searchedTo >= end))) {
+                // Where it was searched for in vain, it is not searched again.
+                const char* start = from;
+                if (stillFrom && !cursor.hit)
+                    start = std::max(from, cursor.searchedTo - (cursor.size - 1));
+                else
+                    cursor.searchedFrom = from;
+                cursor.hit = cursor.finder.find(start, end);
+                cursor.searchedTo = end;
+            }
+            const bool within = cursor.hit && cursor.hit + cursor.size <= end;
+            if (within && (!first.first || cursor.hit < first.first))
+                first = {cursor.hit, cursor.size};
+        }
+        return first;
+    }
+
+private:
+    struct Cursor {
+        FragmentFinder finder;
+        std::size_t size;
+        const char* searchedFrom = nullptr;
+        const char* searchedTo = nullptr;
+        const char* hit = nullptr;
+    };
+    std::vector<Cursor> cursors_;
+};
+
 // Picks the lines of [begin, end), which starts at a line start, into picked.
-void pickRange(const char* const begin, const char* const end, std::string_view fragment,
-               const FragmentFinder& finder, ByteBuffer& picked, Progress* progress)
+template <class Finder>
+void pickRange(const char* const begin, const char* const end, Finder& finder, ByteBuffer& picked, Progress* progress)
 {
+    const std::size_t longest = finder.longest();
     const char* from = begin;
     // Where the last picked line ended: a window may end inside a line, so
     // the next hit's line can start before the window.
@@ -34,8 +107,8 @@ void pickRange(const char* const begin, const char* const end, std::string_view 
         // The search looks at one window at a time, so that a cancel is seen
         // soon even where hits are rare; a hit may run past the window's end.
         const char* const windowEnd = end - from > static_cast<std::ptrdiff_t>(window) ? from + window : end;
-        const char* const searchEnd = std::min(end, windowEnd + (fragment.size() - 1));
-        const char* const hit = finder.find(from, searchEnd);
+        const char* const searchEnd = std::min(end, windowEnd + (longest - 1));
+        const auto [hit, length] = finder.find(from, searchEnd);
         if (!hit) {
             from = windowEnd;
         } else {
@@ -44,14 +117,14 @@ void pickRange(const char* const begin, const char* const end, std::string_view 
             const char* lineStart = hit;
             while (lineStart > lastLineEnd && !isLineEnd(lineStart[-1]))
                 --lineStart;
-            const char* lineEnd = hit + fragment.size();
+            const char* lineEnd = hit + length;
             while (lineEnd < end && !isLineEnd(*lineEnd))
                 ++lineEnd;
-            const auto length = static_cast<std::size_t>(lineEnd - lineStart);
-            picked.reserveMore(length + 2);
-            std::memcpy(picked.end(), lineStart, length);
-            std::memcpy(picked.end() + length, "\r\n", 2);
-            picked.commit(length + 2);
+            const auto size = static_cast<std::size_t>(lineEnd - lineStart);
+            picked.reserveMore(size + 2);
+            std::memcpy(picked.end(), lineStart, size);
+            std::memcpy(picked.end() + size, "\r\n", 2);
+            picked.commit(size + 2);
             from = lastLineEnd = lineEnd;
         }
         if (progress && from - reported >= static_cast<std::ptrdiff_t>(window)) {
@@ -78,37 +151,67 @@ const char* partStart(std::string_view text, std::size_t index, std::size_t coun
     return text.data() + std::min(text.size(), at + 1);
 }
 
-}  // namespace
-
-ByteBuffer pickLines(std::string_view text, std::string_view fragment)
+// The fragments that can be in a line, each once.
+std::vector<std::string_view> possible(std::span<const std::string> fragments)
 {
-    ByteBuffer picked;
-    if (!canOccur(fragment))
-        return picked;
-    const FragmentFinder finder(fragment);
-    pickRange(text.data(), text.data() + text.size(), fragment, finder, picked, nullptr);
-    return picked;
+    std::vector<std::string_view> kept;
+    for (const std::string& fragment : fragments)
+        if (canOccur(fragment) && std::find(kept.begin(), kept.end(), fragment) == kept.end())
+            kept.emplace_back(fragment);
+    return kept;
 }
 
-std::vector<ByteBuffer> pickLineParts(std::string_view text, std::string_view fragment, std::size_t threads,
-                                      Progress* progress)
+// Cuts text into count parts and picks each on a thread of its own.
+template <class MakeFinder>
+std::vector<ByteBuffer> pickParts(std::string_view text, std::size_t count, const MakeFinder& makeFinder,
+                                  Progress* progress)
 {
-    if (progress)
-        progress->start(text.size());
-    const std::size_t count = std::max<std::size_t>(threads, 1);
     std::vector<ByteBuffer> parts(count);
-    if (!canOccur(fragment))
-        return parts;
-    const FragmentFinder finder(fragment);
     // Where each part starts, and the text's end after the last; a part
     // whose share holds no line end is empty.
     std::vector<const char*> starts(count + 1);
     for (std::size_t index = 0; index <= count; ++index)
         starts[index] = std::max(partStart(text, index, count), index ? starts[index - 1] : text.data());
     runOnThreads(count, [&](std::size_t index) {
-        pickRange(starts[index], starts[index + 1], fragment, finder, parts[index], progress);
+        auto finder = makeFinder();
+        pickRange(starts[index], starts[index + 1], finder, parts[index], progress);
     });
     return parts;
+}
+
+}  // namespace
+
+ByteBuffer pickLines(std::string_view text, std::string_view fragment)
+{
+    const std::string fragments[] = {std::string(fragment)};
+    return pickLines(text, fragments);
+}
+
+ByteBuffer pickLines(std::string_view text, std::span<const std::string> fragments)
+{
+    std::vector<ByteBuffer> parts = pickLineParts(text, fragments, 1);
+    return std::move(parts.front());
+}
+
+std::vector<ByteBuffer> pickLineParts(std::string_view text, std::string_view fragment, std::size_t threads,
+                                      Progress* progress)
+{
+    const std::string fragments[] = {std::string(fragment)};
+    return pickLineParts(text, fragments, threads, progress);
+}
+
+std::vector<ByteBuffer> pickLineParts(std::string_view text, std::span<const std::string> fragments,
+                                      std::size_t threads, Progress* progress)
+{
+    if (progress)
+        progress->start(text.size());
+    const std::size_t count = std::max<std::size_t>(threads, 1);
+    const std::vector<std::string_view> kept = possible(fragments);
+    if (kept.empty())
+        return std::vector<ByteBuffer>(count);
+    if (kept.size() == 1)
+        return pickParts(text, count, [&] { return OneFragment(kept.front()); }, progress);
+    return pickParts(text, count, [&] { return AnyFragment(kept); }, progress);
 }
 
 std::size_t pickThreads(std::size_t textSize) { return threadsFor(textSize); }

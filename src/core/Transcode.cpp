@@ -3,6 +3,7 @@
 
 #include "CodePageTables.h"
 #include "PiecePipeline.h"
+#include "TranscodeInto.h"
 #include "Utf8.h"
 
 #include <array>
@@ -346,5 +347,93 @@ bool canEncode(char32_t character, CodePage page)
         return character != 0 && !isNoncharacter(character);
     return (character > 0 && character < 0x80) || singleByteTables(page).byteFor(character).has_value();
 }
+
+namespace detail {
+
+bool readsAsUtf8(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const Byte*>(bytes.data());
+    const Byte* const end = p + bytes.size();
+    std::size_t characters = 0;
+    std::size_t strays = 0;
+    for (p = skipAscii(p, end); p < end; p = skipAscii(p, end)) {
+        char32_t c = 0;
+        const std::size_t length = validCharacterLength(p, end, c);
+        characters += length != 0;
+        strays += length == 0;
+        p += length ? length : 1;
+    }
+    return strays * 10 <= characters;
+}
+
+char32_t characterOf(unsigned char b, CodePage page)
+{
+    const auto& encoded = singleByteTables(page).toUtf8[b];
+    char32_t c = 0;
+    validCharacterLength(reinterpret_cast<const Byte*>(encoded.bytes),
+                         reinterpret_cast<const Byte*>(encoded.bytes) + encoded.length, c);
+    return c;
+}
+
+char* toDisplayInto(std::string_view bytes, CodePage page, char* out)
+{
+    const auto* p = reinterpret_cast<const Byte*>(bytes.data());
+    const Byte* const end = p + bytes.size();
+    const auto copyAscii = [&] {
+        const Byte* const high = skipAscii(p, end);
+        std::memcpy(out, p, static_cast<std::size_t>(high - p));
+        out += high - p;
+        p = high;
+    };
+    if (page == CodePage::Utf8) {
+        for (copyAscii(); p < end; copyAscii()) {
+            const std::size_t length = displayableLength(p, end);
+            if (length == 0) {
+                out += putUtf8(byteMarkFor(*p++), out);
+            } else {
+                std::memcpy(out, p, length);
+                out += length;
+                p += length;
+            }
+        }
+        return out;
+    }
+    const auto& toUtf8 = singleByteTables(page).toUtf8;
+    for (copyAscii(); p < end; ++p) {
+        const auto& encoded = toUtf8[*p];
+        std::memcpy(out, encoded.bytes, 3);
+        out += encoded.length;
+    }
+    return out;
+}
+
+char* fromDisplayInto(std::string_view display, CodePage page, char* out)
+{
+    const auto* p = reinterpret_cast<const Byte*>(display.data());
+    const Byte* const end = p + display.size();
+    if (page != CodePage::Utf8) {
+        bool missing = false;
+        return encodeSingleByte(p, end, out, singleByteTables(page), missing);
+    }
+    // A byte mark is EF 9E xx or EF 9F xx, as in utf8FromDisplay.
+    while (p < end) {
+        const Byte* const mark = static_cast<const Byte*>(std::memchr(p, 0xEF, static_cast<std::size_t>(end - p)));
+        const Byte* const stop = mark ? mark : end;
+        std::memcpy(out, p, static_cast<std::size_t>(stop - p));
+        out += stop - p;
+        p = stop;
+        if (p == end)
+            break;
+        if (end - p >= 3 && (p[1] & 0xFE) == 0x9E && isContinuation(p[2])) {
+            *out++ = static_cast<char>(((p[1] & 0x01) << 6 | (p[2] & 0x3F)) | 0x80);
+            p += 3;
+        } else {
+            *out++ = static_cast<char>(*p++);
+        }
+    }
+    return out;
+}
+
+}  // namespace detail
 
 }  // namespace velquor

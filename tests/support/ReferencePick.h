@@ -45,4 +45,19 @@ inline std::string pickLines(std::string_view raw, std::string_view fragment)
     return picked;
 }
 
+// The lines that hold any of the fragments, each once.
+inline std::string pickLinesHoldingAny(std::string_view raw, const std::vector<std::string>& fragments)
+{
+    std::string picked;
+    for (const std::string& line : splitLines(raw)) {
+        for (const std::string& fragment : fragments) {
+            if (!fragment.empty() && line.find(fragment) != std::string::npos) {
+                picked += line + "\r\n";
+                break;
+            }
+        }
+    }
+    return picked;
+}
+
 }  // namespace reference

@@ -6,6 +6,8 @@
 #include "velquor/ByteBuffer.h"
 #include "velquor/Progress.h"
 
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +25,13 @@ ByteBuffer pickLines(std::string_view text, std::string_view fragment);
 // throws Cancelled once progress is cancelled.
 std::vector<ByteBuffer> pickLineParts(std::string_view text, std::string_view fragment, std::size_t threads,
                                       Progress* progress = nullptr);
+
+// The same for several fragments at once (a typed fragment's bytes in each
+// encoding of a list that mixes them): every line that holds any of them,
+// once, in file order.
+ByteBuffer pickLines(std::string_view text, std::span<const std::string> fragments);
+std::vector<ByteBuffer> pickLineParts(std::string_view text, std::span<const std::string> fragments,
+                                      std::size_t threads, Progress* progress = nullptr);
 
 // How many threads a pick of a text of this size is worth.
 std::size_t pickThreads(std::size_t textSize);

@@ -1,0 +1,232 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Iconv.h"
+#include "ReferencePick.h"
+
+#include <velquor/DetectMixedLines.h>
+#include <velquor/MixedLines.h>
+#include <velquor/Pick.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using velquor::CodePage;
+using velquor::TextStretch;
+
+std::string in(std::string_view utf8, CodePage page)
+{
+    return *reference::iconvConvert(utf8, "UTF-8", reference::iconvName(page));
+}
+std::string cp1251(std::string_view utf8) { return in(utf8, CodePage::Windows1251); }
+
+std::string save(std::string_view display, const std::vector<TextStretch>& legacy, CodePage page)
+{
+    std::string saved;
+    EXPECT_TRUE(velquor::mixedFromDisplay(display, legacy, page, [&](std::string_view piece) {
+        saved += piece;
+        return true;
+    }));
+    return saved;
+}
+
+// The list as the box shows it, and which of it is in the legacy page, as
+// the text of those stretches.
+struct Shown {
+    std::string text;
+    std::vector<std::string> legacyText;
+};
+
+Shown show(std::string_view bytes, CodePage page)
+{
+    const velquor::MixedDisplay display = velquor::mixedToDisplay(bytes, page);
+    Shown shown{std::string(display.text.view()), {}};
+    for (const TextStretch& s : display.legacy)
+        shown.legacyText.push_back(shown.text.substr(s.start, s.length));
+    EXPECT_EQ(save(display.text.view(), display.legacy, page), bytes) << "shown and saved, the bytes differ";
+    return shown;
+}
+
+TEST(MixedLines, EachLineShowsItsOwnLettersAndSavesItsOwnBytes)
+{
+    const std::string stray = "\xFF";
+    const struct {
+        const char* name;
+        std::string bytes;
+        CodePage page;
+        std::string shown;
+        std::vector<std::string> legacyText;
+    } cases[] = {
+        {"UTF-8 and Windows-1251 lines in turn",
+         "Иванов Пётр\r\n" + cp1251("Иванова Анна") + "\r\nivanov@mail.ru\r\n" + cp1251("Ёлкин") + "\r\n",
+         CodePage::Windows1251, "Иванов Пётр\r\nИванова Анна\r\nivanov@mail.ru\r\nЁлкин\r\n",
+         {"Иванова Анна\r\n", "Ёлкин\r\n"}},
+        {"legacy lines in a row are one stretch, CR, LF and no line end at all",
+         "Жуков\n" + cp1251("Орлов") + "\r" + cp1251("Зайцев") + "\n" + cp1251("Лисин"), CodePage::Windows1251,
+         "Жуков\nОрлов\rЗайцев\nЛисин", {"Орлов\rЗайцев\nЛисин"}},
+        {"KOI8-R lines", in("Сидоров", CodePage::Koi8R) + "\r\nСидоров\r\n", CodePage::Koi8R,
+         "Сидоров\r\nСидоров\r\n", {"Сидоров\r\n"}},
+        {"a stray byte in a UTF-8 line stays a byte mark", "Петров Иван Сергеевич" + stray + "\r\n" + cp1251("Петров"),
+         CodePage::Windows1251, "Петров Иван Сергеевич\uF7FF\r\nПетров", {"Петров"}},
+        {"a line that is only a stray byte is a legacy line", "Гусев\r\n" + stray + "\r\n", CodePage::Windows1251,
+         "Гусев\r\nя\r\n", {"я\r\n"}},
+        {"ASCII lines are read as UTF-8", "a@b.ru\r\n\r\n", CodePage::Windows1251, "a@b.ru\r\n\r\n", {}},
+        {"an empty list", "", CodePage::Windows1251, "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Shown shown = show(c.bytes, c.page);
+        EXPECT_EQ(shown.text, c.shown);
+        EXPECT_EQ(shown.legacyText, c.legacyText);
+    }
+}
+
+// Text the user typed or joined: each stretch is saved in its own page.
+TEST(MixedLines, EditedTextIsSavedInThePageOfItsStretch)
+{
+    const std::string joined = "Иванов Пётр" "Иванова Анна";
+    const std::size_t utf8Part = std::string("Иванов Пётр").size();
+    const struct {
+        const char* name;
+        std::string display;
+        std::vector<TextStretch> legacy;
+        std::string saved;
+    } cases[] = {
+        {"a UTF-8 line joined with a Windows-1251 line", joined, {{utf8Part, joined.size() - utf8Part}},
+         "Иванов Пётр" + cp1251("Иванова Анна")},
+        {"a Windows-1251 line joined with a UTF-8 line", joined, {{0, utf8Part}}, cp1251("Иванов Пётр") + "Иванова Анна"},
+        {"a letter the legacy page lacks becomes ?", "Ωmega ЖΩ\r\n", {{7, 6}}, "Ωmega " + cp1251("Ж") + "?\r\n"},
+        {"a byte mark typed into a legacy line is not a byte", "\uF7E8\uF7E8", {{3, 3}}, "\xE8?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(save(c.display, c.legacy, CodePage::Windows1251), c.saved);
+    }
+}
+
+// A box of several megabytes is saved in pieces on several threads: stretches
+// that cross the pieces' bounds, pieces that start inside a stretch.
+TEST(MixedLines, BigBoxesSaveInPiecesAsAWhole)
+{
+    std::mt19937 rng(14);
+    std::string bytes;
+    while (bytes.size() < (std::size_t(5) << 20)) {
+        const std::string name = rng() % 2 ? "Кузнецов Алексей" : "Новикова Мария <m@n.ru>";
+        const int kind = static_cast<int>(rng() % 5);
+        std::string line = kind == 0 ? cp1251(name) : kind == 1 ? std::string(rng() % 70000, 'x') : name;
+        if (kind == 2)
+            line += "\xC8";  // a stray byte
+        bytes += line + (rng() % 3 ? "\r\n" : "\n");
+    }
+    show(bytes, CodePage::Windows1251);
+}
+
+std::string pick(std::string_view text, const std::vector<std::string>& forms, std::size_t threads)
+{
+    std::string picked;
+    for (const velquor::ByteBuffer& part : velquor::pickLineParts(text, forms, threads))
+        picked += part.view();
+    return picked;
+}
+
+TEST(MixedLines, TheFragmentIsFoundInBothForms)
+{
+    const std::vector<std::string> forms = velquor::mixedFragmentForms("Иванов", CodePage::Windows1251);
+    ASSERT_EQ(forms, (std::vector<std::string>{"Иванов", cp1251("Иванов")}));
+    EXPECT_EQ(velquor::mixedFragmentForms(".ru", CodePage::Windows1251), std::vector<std::string>{".ru"})
+        << "a fragment the same in both is searched once";
+    EXPECT_EQ(velquor::mixedFragmentForms("Ω", CodePage::Windows1251), std::vector<std::string>{"Ω"})
+        << "a letter the legacy page lacks is looked for in the UTF-8 lines only";
+
+    const std::string list = "Иванов\r\n" + cp1251("Иванов") + "\r\nПетров\r\n" + cp1251("Петров") + "\r\n"
+                             + "Иванов " + cp1251("Иванов") + "\n" + cp1251("Ивановский") + "\r\nИванов\r\n";
+    const std::string want = "Иванов\r\n" + cp1251("Иванов") + "\r\nИванов " + cp1251("Иванов") + "\r\n"
+                             + cp1251("Ивановский") + "\r\nИванов\r\n";
+    EXPECT_EQ(pick(list, forms, 1), want);
+    EXPECT_EQ(pick(list, forms, 3), want);
+    EXPECT_EQ(reference::pickLinesHoldingAny(list, forms), want) << "the reference itself is off";
+}
+
+TEST(MixedLines, TwoFragmentPickMatchesTheReference)
+{
+    std::mt19937 rng(1415);
+    const std::string alphabet = "abc\xC8\xD0\r\n";
+    const auto randomText = [&](std::size_t length) {
+        std::string text(length, ' ');
+        for (char& c : text)
+            c = alphabet[rng() % alphabet.size()];
+        return text;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string raw = randomText(rng() % (round % 10 ? 300 : 20000));
+        std::vector<std::string> forms{randomText(1 + rng() % 3), randomText(1 + rng() % 4)};
+        const std::string want = reference::pickLinesHoldingAny(raw, forms);
+        ASSERT_EQ(pick(raw, forms, 1 + round % 3), want) << "round " << round;
+    }
+    // One fragment on every line, the other only past the search's first
+    // windows: the rare one must still be found where it is.
+    std::string big;
+    while (big.size() < (std::size_t(9) << 20))
+        big += "common\r\n";
+    big += "rare\r\n";
+    const std::vector<std::string> forms{"rare", "common"};
+    EXPECT_TRUE(pick(big, forms, 2) == reference::pickLinesHoldingAny(big, forms));
+}
+
+std::string repeatLines(const std::vector<std::string>& lines, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        for (const std::string& line : lines)
+            out += line + "\r\n";
+    return out;
+}
+
+TEST(MixedLines, MixedOnlyWhenBothKindsAreARealShareAndReadAsLetters)
+{
+    const std::vector<std::string> utf8Names = {"Иванов Иван <ivanov@mail.ru>", "Петрова Анна <anna@yandex.ru>",
+                                                "Сидоров Пётр <sid@list.ru>", "Кузнецова Ольга <olga@bk.ru>"};
+    std::vector<std::string> cp1251Names;
+    for (const std::string& name : utf8Names)
+        cp1251Names.push_back(cp1251(name));
+    std::vector<std::string> alternating;
+    for (std::size_t i = 0; i < utf8Names.size(); ++i)
+        alternating.insert(alternating.end(), {utf8Names[i], cp1251Names[i]});
+    // A real UTF-8 list with a few stray bytes: cut characters, a lone byte.
+    std::vector<std::string> withStrays = {"Иванов Иван \xD0", "a\xA0" "b@mail.ru", "\xFF"};
+    for (int i = 0; i < 30; ++i)
+        withStrays.insert(withStrays.end(), utf8Names.begin(), utf8Names.end());
+    // Lines of stray bytes in a real share, none of which reads as words.
+    std::vector<std::string> strayLines = utf8Names;
+    strayLines.insert(strayLines.end(), {"\x98\x98 \x98", "x\x98y\x98", "\x98"});
+    std::vector<std::string> fewLegacy;
+    for (int i = 0; i < 30; ++i)
+        fewLegacy.insert(fewLegacy.end(), utf8Names.begin(), utf8Names.end());
+    fewLegacy.push_back(cp1251Names[0]);
+
+    const struct {
+        const char* name;
+        std::string list;
+        std::optional<CodePage> legacy;
+    } cases[] = {
+        {"UTF-8 and Windows-1251 lines in turn", repeatLines(alternating, 1), CodePage::Windows1251},
+        {"one UTF-8 line, one Windows-1251 line", repeatLines({utf8Names[0], cp1251Names[1]}, 1),
+         CodePage::Windows1251},
+        {"a UTF-8 list with a few stray bytes", repeatLines(withStrays, 1), std::nullopt},
+        {"lines of stray bytes that are no words", repeatLines(strayLines, 1), std::nullopt},
+        {"one Windows-1251 line in 121", repeatLines(fewLegacy, 1), std::nullopt},
+        {"a plain UTF-8 list", repeatLines(utf8Names, 5), std::nullopt},
+        {"a plain Windows-1251 list", repeatLines(cp1251Names, 5), std::nullopt},
+        {"ASCII only", "a@b.ru\r\nc@d.ru\r\n", std::nullopt},
+        {"a list past the whole-list sample, mixed throughout", repeatLines(alternating, 60000), CodePage::Windows1251},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(velquor::detectMixedLines(c.list), c.legacy);
+    }
+}
+
+}  // namespace
