@@ -17,7 +17,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -190,6 +192,29 @@ double longestStallAfterPaint(double forSeconds)
     return longest;
 }
 
+double cpuSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The processor time the program takes while it sits with a shown box: from
+// settleSeconds after the show on, for watchSeconds, the event loop running.
+double cpuWhileIdle(double settleSeconds, double watchSeconds)
+{
+    const auto run = [](double forSeconds) {
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(forSeconds * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    run(settleSeconds);
+    const double before = cpuSeconds();
+    run(watchSeconds);
+    return cpuSeconds() - before;
+}
+
 // A list where every line is picked, past 2 GB: open, pick, show, save, and
 // the saved file compared byte for byte with the pick.
 int wholePick(const Options& options)
@@ -210,10 +235,14 @@ int wholePick(const Options& options)
     const double open = seconds([&] { source = velquor::SourceText::load(list); });
     const double pick = seconds([&] { picked = pickAsTheWindowDoes(source.text(), "@mail.ru"); });
     const double show = seconds([&] { showInBox(box, picked); });
+    const double idleCpu = cpuWhileIdle(2, 5);
     const double save = seconds([&] { saveBox(out, box); });
     const bool same = fileHolds(out, picked.views());
     std::printf("list %.2f GB, picked %.2f GB\nopen %.3f s, pick %.3f s, show %.3f s, save %.3f s\n",
                 source.raw().size() / 1e9, picked.size() / 1e9, open, pick, show, save);
+    std::printf("processor time from 2 s to 7 s after the show: %.3f s\n", idleCpu);
+    std::printf("peak RSS budget (list + 3 x picked + 150 MB) %.2f GB\n",
+                (static_cast<double>(source.raw().size()) + 3.0 * static_cast<double>(picked.size())) / (1u << 30) + 150.0 / 1024);
     std::printf("peak RSS %.2f GB\nsaved byte for byte: %s\n", peakRssKb() / 1024.0 / 1024.0, same ? "yes" : "NO");
     std::filesystem::remove(out);
     return same ? 0 : 1;

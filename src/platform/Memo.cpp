@@ -3,6 +3,7 @@
 
 #include "platform/Application.h"
 #include "platform/BoxText.h"
+#include "platform/EditorIdleWork.h"
 
 #include <velquor/Errors.h>
 
@@ -50,6 +51,7 @@ int latinCommandKey(const QKeyEvent& event)
 
 TMemo::TMemo(QWidget* parent) : QsciScintilla(parent)
 {
+    EditorIdleWork::install();
     startDocument(0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -173,6 +175,7 @@ void TMemo::SetBytes(std::span<const std::string_view> parts, velquor::CodePage 
     SendScintilla(SCI_GOTOPOS, 0);
     setWrapMode(WrapWord);
     reportEditsToScreenReaders();
+    EditorIdleWork::noteUse();
 }
 
 void TMemo::reportEditsToScreenReaders()

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The editor library lays out every line of a box for wrapping in its idle
+// time, from the first line to the last: for a big box that is minutes of one
+// core, long after anybody looks, though only what is on screen is ever drawn
+// (the editor lays that out itself before it paints). So its idle work runs
+// only for a moment after the box was filled or used, which keeps the lines
+// just past the screen laid out for the keys that move there, and then
+// waits for the next use.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <vector>
+
+class EditorIdleWork : public QObject {
+    Q_OBJECT
+public:
+    // Watches every editor of the application from now on.
+    static void install();
+    // A box was filled or used: let its idle work go on for a moment.
+    static void noteUse();
+
+    // How long the idle work goes on after the last use.
+    static constexpr int afterUseMs = 1000;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    EditorIdleWork();
+    void resume();
+
+    QElapsedTimer sinceUse_;
+    std::vector<QPointer<QTimer>> paused_;
+};

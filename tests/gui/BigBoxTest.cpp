@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A result box of many lines after its fill: the program falls quiet, what
+// is on screen is still wrapped, and the keys still reach every line.
+
+#include "GuiTestMain.h"
+
+#include <platform/Memo.h>
+
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Remembers every timer of the editor library's inner object that fires:
+// the one that drives its idle work among them.
+class EditorTimers : public QObject {
+public:
+    EditorTimers() { qApp->installEventFilter(this); }
+    ~EditorTimers() override { qApp->removeEventFilter(this); }
+
+    bool anyRunning() const
+    {
+        for (const QPointer<QTimer>& timer : seen_)
+            if (timer && timer->isActive())
+                return true;
+        return false;
+    }
+    bool anySeen() const { return !seen_.empty(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* timer = qobject_cast<QTimer*>(watched);
+        if (event->type() == QEvent::Timer && timer && timer->parent()
+            && timer->parent()->inherits("QsciScintillaQt")) {
+            bool known = false;
+            for (const QPointer<QTimer>& seen : seen_)
+                known = known || seen == timer;
+            if (!known)
+                seen_.emplace_back(timer);
+        }
+        return false;
+    }
+
+private:
+    std::vector<QPointer<QTimer>> seen_;
+};
+
+// Lines of addresses; every thousandth is longer than the box is wide.
+std::string addressLines(int count)
+{
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count) * 24);
+    for (int i = 0; i < count; ++i) {
+        text += "user" + std::to_string(i) + "@mail.ru";
+        if (i % 1000 == 999)
+            text += std::string(300, 'w');
+        text += "\r\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+class BigBoxTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TMemo> memo;
+
+    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0)
+    {
+        return memo->SendScintilla(message, wParam, lParam);
+    }
+    long caretLine() { return send(QsciScintilla::SCI_LINEFROMPOSITION, static_cast<unsigned long>(send(QsciScintilla::SCI_GETCURRENTPOS))); }
+    // Whether the caret's line is among the lines the box shows.
+    bool caretOnScreen()
+    {
+        const long display = send(QsciScintilla::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(caretLine()));
+        const long first = send(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
+        return display >= first && display < first + send(QsciScintilla::SCI_LINESONSCREEN);
+    }
+
+private slots:
+    void init()
+    {
+        memo = std::make_unique<TMemo>();
+        memo->resize(337, 129);
+        memo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(memo.get()));
+    }
+    void cleanup() { memo.reset(); }
+
+    // Laying out two million lines takes the editor far longer than the wait.
+    void idleWorkStopsAfterAFill()
+    {
+        const EditorTimers timers;
+        memo->SetBytes(addressLines(2'000'000));
+        memo->repaint();
+        QTRY_VERIFY(timers.anySeen());
+        QTRY_VERIFY_WITH_TIMEOUT(!timers.anyRunning(), 10000);
+        QTest::qWait(200);
+        QVERIFY(!timers.anyRunning());
+        // What is on screen is wrapped all the same.
+        QTest::keyClick(memo.get(), Qt::Key_Down, Qt::ControlModifier);
+        QVERIFY(send(QsciScintilla::SCI_WRAPCOUNT, 999) > 1);
+    }
+
+    void keysReachEveryLineOfABigBox()
+    {
+        const int lines = 150'000;
+        memo->SetBytes(addressLines(lines));
+        memo->repaint();
+        // Let the box fall quiet first: keys must work with its idle work paused.
+        const EditorTimers timers;
+        QTRY_VERIFY_WITH_TIMEOUT(!timers.anyRunning(), 10000);
+
+        QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(send(QsciScintilla::SCI_GETCURRENTPOS), send(QsciScintilla::SCI_GETLENGTH));
+        QCOMPARE(caretLine(), long(lines));
+        QVERIFY(caretOnScreen());
+
+        // The line before the last is longer than the box: wrapped where
+        // seen, and Up walks through its screen lines.
+        const long wraps = send(QsciScintilla::SCI_WRAPCOUNT, lines - 1);
+        QVERIFY(wraps > 1);
+        for (long i = 0; i < wraps; ++i) {
+            QTest::keyClick(memo.get(), Qt::Key_Up);
+            QCOMPARE(caretLine(), long(lines - 1));
+        }
+        QTest::keyClick(memo.get(), Qt::Key_Up);
+        QCOMPARE(caretLine(), long(lines - 2));
+        QVERIFY(caretOnScreen());
+
+        QTest::keyClick(memo.get(), Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(caretLine(), 0l);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(memo.get(), Qt::Key_PageDown);
+        const long afterPages = caretLine();
+        QVERIFY(afterPages > 3);
+        QVERIFY(caretOnScreen());
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(memo.get(), Qt::Key_Down);
+        QCOMPARE(caretLine(), afterPages + 5);
+        QVERIFY(caretOnScreen());
+    }
+};
+
+VELQUOR_GUI_TEST_MAIN(BigBoxTest)
+#include "BigBoxTest.moc"
