@@ -3,6 +3,7 @@
 
 #include "platform/Application.h"
 #include "platform/BoxText.h"
+#include "platform/ByteMarks.h"
 #include "platform/EditorIdleWork.h"
 
 #include <velquor/Errors.h>
@@ -17,22 +18,9 @@
 #include <QMenu>
 #include <QMimeData>
 
-#include <cstdio>
 #include <new>
 
 namespace {
-
-// A stray byte of a UTF-8 list is a character of its own in the box; draw it
-// as the editor draws a byte it cannot decode, "xC8" in a box.
-void showByteMarks(QsciScintilla& editor)
-{
-    for (unsigned b = 0x80; b <= 0xFF; ++b) {
-        const std::string mark(velquor::bytesToDisplay(std::string(1, static_cast<char>(b)), velquor::CodePage::Utf8).view());
-        char label[4];
-        std::snprintf(label, sizeof label, "x%02X", b);
-        editor.SendScintilla(QsciScintilla::SCI_SETREPRESENTATION, mark.c_str(), label);
-    }
-}
 
 // The key a command is bound to. A Russian layout may report its letter
 // instead of the Latin key it shares (Ctrl+Я for Ctrl+Z); the editor's
@@ -85,7 +73,7 @@ void TMemo::applyWindowFont()
 void TMemo::applyDocumentSettings()
 {
     setUtf8(true);
-    showByteMarks(*this);
+    bytemarks::name(*this, codePage_);
     setEolMode(EolWindows);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
@@ -124,8 +112,8 @@ void TMemo::SetBytes(std::span<const std::string_view> parts, velquor::CodePage 
     bool filled = false;
     bool cancelled = false;
     try {
+        codePage_ = page;  // first: a new document names its marks for it
         startDocument(capacity);
-        codePage_ = page;
         // The editor library tells every insertion to screen readers by
         // converting the inserted text whole and counting the characters
         // before it from the start: quadratic over the pieces, and its
@@ -353,6 +341,12 @@ bool TMemo::event(QEvent* event)
         }
     }
     return QsciScintilla::event(event);
+}
+
+void TMemo::paintEvent(QPaintEvent* event)
+{
+    bytemarks::greyVisible(*this, codePage_);
+    QsciScintilla::paintEvent(event);
 }
 
 void TMemo::changeEvent(QEvent* event)
