@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <stdexcept>
 
 namespace velquor {
 
@@ -158,17 +158,27 @@ struct SingleByteTables {
     }
 };
 
+template <const std::array<char16_t, 128>& upperHalf>
+const SingleByteTables& tablesOf()
+{
+    static const SingleByteTables built(upperHalf);
+    return built;
+}
+
+// Named page by page, so that a page added to the enum without its table
+// is a compiler warning rather than another page's letters.
 const SingleByteTables& singleByteTables(CodePage page)
 {
-    static const std::unique_ptr<SingleByteTables> built[] = {
-        nullptr,
-        std::make_unique<SingleByteTables>(tables::windows1251),
-        std::make_unique<SingleByteTables>(tables::koi8r),
-        std::make_unique<SingleByteTables>(tables::dos866),
-        std::make_unique<SingleByteTables>(tables::iso8859_5),
-        std::make_unique<SingleByteTables>(tables::windows1252),
-    };
-    return *built[static_cast<int>(page)];
+    switch (page) {
+    case CodePage::Windows1251: return tablesOf<tables::windows1251>();
+    case CodePage::Koi8R: return tablesOf<tables::koi8r>();
+    case CodePage::Koi8U: return tablesOf<tables::koi8u>();
+    case CodePage::Dos866: return tablesOf<tables::dos866>();
+    case CodePage::Iso8859_5: return tablesOf<tables::iso8859_5>();
+    case CodePage::Windows1252: return tablesOf<tables::windows1252>();
+    case CodePage::Utf8: break;
+    }
+    throw std::logic_error("UTF-8 is not a single-byte code page");
 }
 
 // How many bytes of UTF-8 the bytes of a single-byte code page make.
@@ -271,6 +281,7 @@ const char* codePageName(CodePage page)
     case CodePage::Utf8: return "UTF-8";
     case CodePage::Windows1251: return "Windows-1251";
     case CodePage::Koi8R: return "KOI8-R";
+    case CodePage::Koi8U: return "KOI8-U";
     case CodePage::Dos866: return "DOS (866)";
     case CodePage::Iso8859_5: return "ISO-8859-5";
     case CodePage::Windows1252: return "Windows-1252";

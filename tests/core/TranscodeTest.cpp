@@ -228,6 +228,7 @@ const FragmentCase fragmentCases[] = {
     {"a byte mark stands for its byte", "a" + mark(0xE9), CodePage::Utf8, "a\xE9"},
     {"a letter the code page lacks", "Жozef", CodePage::Windows1252, std::nullopt},
     {"Ukrainian i is not in KOI8-R", "біль", CodePage::Koi8R, std::nullopt},
+    {"Ukrainian letters in KOI8-U", "Їжак ґанок є", CodePage::Koi8U, "\xB7\xD6\xC1\xCB \xAD\xC1\xCE\xCF\xCB \xA4"},
     {"Latin accents in Windows-1252", "Crusoé", CodePage::Windows1252, "Cruso\xE9"},
 };
 

@@ -106,6 +106,9 @@ private slots:
             << ivanovKoi8 << CodePage::Koi8R
             << std::vector<Keys>{{Qt::Key_Right}, {Qt::Key_Right, Qt::ShiftModifier, 2}, {Qt::Key_X, Qt::ControlModifier}}
             << "\xE9\xCE\xCF\xD7"s;
+        QTest::newRow("KOI8-U, Delete takes the Ukrainian letter alone")
+            << "\xEB\xC9\xA7\xD7"s << CodePage::Koi8U << std::vector<Keys>{{Qt::Key_Right, {}, 2}, {Qt::Key_Delete}}
+            << "\xEB\xC9\xD7"s;
         QTest::newRow("DOS 866, Backspace after the last letter")
             << ivanov866 << CodePage::Dos866 << std::vector<Keys>{{Qt::Key_End}, {Qt::Key_Backspace}}
             << "\x88\xA2\xA0\xAD\xAE"s;
@@ -191,7 +194,7 @@ private slots:
             if (item->isChecked())
                 checked << item->text();
         }
-        QCOMPARE(captions, QStringList({"UTF-8", "Windows-1251", "KOI8-R", "DOS (866)", "ISO-8859-5", "Windows-1252"}));
+        QCOMPARE(captions, QStringList({"UTF-8", "Windows-1251", "KOI8-R", "KOI8-U", "DOS (866)", "ISO-8859-5", "Windows-1252"}));
         QCOMPARE(checked, QStringList{"Windows-1251"});
 
         // Screen readers read each item by its caption.

@@ -19,6 +19,7 @@ inline const char* iconvName(velquor::CodePage page)
     case velquor::CodePage::Utf8: return "UTF-8";
     case velquor::CodePage::Windows1251: return "CP1251";
     case velquor::CodePage::Koi8R: return "KOI8-R";
+    case velquor::CodePage::Koi8U: return "KOI8-U";
     case velquor::CodePage::Dos866: return "CP866";
     case velquor::CodePage::Iso8859_5: return "ISO-8859-5";
     case velquor::CodePage::Windows1252: return "CP1252";
