@@ -195,6 +195,20 @@ private slots:
         QDialogButtonBox buttons(QDialogButtonBox::Cancel);
         QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
     }
+
+    void theQuestionBeforeReplacingAFileSpeaksRussianOnARussianDesktop()
+    {
+        QVERIFY(Application()->loadQtTranslations(QLocale(QLocale::Russian, QLocale::Russia)));
+        const std::string existing = dir->write("result.txt", "earlier");
+        DialogAnswers dialogs;
+        MessageBoxWatcher boxes;
+        boxes.answer = QMessageBox::No;
+        dialogs.answers = {q(existing), std::nullopt};
+        QTest::mouseClick(form->XPButton3, Qt::LeftButton);
+        QCOMPARE(boxes.shown, 1);
+        QCOMPARE(boxes.text, QStringLiteral("result.txt уже существует.\nЗаменить его?"));
+        QCOMPARE(TempDir::read(existing), "earlier"s);
+    }
 };
 
 VELQUOR_GUI_TEST_MAIN(DesktopTest)
