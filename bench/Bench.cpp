@@ -234,13 +234,19 @@ int wholePick(const Options& options)
     Picked picked;
     const double open = seconds([&] { source = velquor::SourceText::load(list); });
     const double pick = seconds([&] { picked = pickAsTheWindowDoes(source.text(), "@mail.ru"); });
+    const double rssAfterPick = peakRssKb() / 1024.0 / 1024.0;
+    const double cpuBeforeShow = cpuSeconds();
     const double show = seconds([&] { showInBox(box, picked); });
+    const double showCpu = cpuSeconds() - cpuBeforeShow;
+    const double rssAfterShow = peakRssKb() / 1024.0 / 1024.0;
     const double idleCpu = cpuWhileIdle(2, 5);
     const double save = seconds([&] { saveBox(out, box); });
     const bool same = fileHolds(out, picked.views());
     std::printf("list %.2f GB, picked %.2f GB\nopen %.3f s, pick %.3f s, show %.3f s, save %.3f s\n",
                 source.raw().size() / 1e9, picked.size() / 1e9, open, pick, show, save);
+    std::printf("processor time of the show %.3f s\n", showCpu);
     std::printf("processor time from 2 s to 7 s after the show: %.3f s\n", idleCpu);
+    std::printf("peak RSS after the pick %.2f GB, after the show %.2f GB\n", rssAfterPick, rssAfterShow);
     std::printf("peak RSS budget (list + 3 x picked + 150 MB) %.2f GB\n",
                 (static_cast<double>(source.raw().size()) + 3.0 * static_cast<double>(picked.size())) / (1u << 30) + 150.0 / 1024);
     std::printf("peak RSS %.2f GB\nsaved byte for byte: %s\n", peakRssKb() / 1024.0 / 1024.0, same ? "yes" : "NO");

@@ -77,7 +77,16 @@ void TMemo::applyDocumentSettings()
     setEolMode(EolWindows);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
+    wrapWords();
+}
+
+void TMemo::wrapWords()
+{
     setWrapMode(WrapWord);
+    // The wrapper would keep every line it ever laid out, in a table with a
+    // place for each line of the box (600 MB for 79 million lines) that
+    // every edit walks through; the lines on screen are all it needs to keep.
+    SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
 }
 
 void TMemo::startDocument(std::size_t capacity)
@@ -91,8 +100,11 @@ void TMemo::startDocument(std::size_t capacity)
     SendScintilla(SCI_SETDOCPOINTER, 0, reinterpret_cast<void*>(document));
     SendScintilla(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<void*>(document));
     applyDocumentSettings();
+    // Two bytes to spare: the editor hands out its text (to save it) only
+    // with more than one byte of room after it, and would otherwise copy the
+    // whole text into a bigger block first.
     if (capacity > 0)
-        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(capacity + 1));
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(capacity + 2));
 }
 
 void TMemo::SetBytes(std::string_view bytes, velquor::CodePage page, const FillProgress& progress)
@@ -161,7 +173,7 @@ void TMemo::SetBytes(std::span<const std::string_view> parts, velquor::CodePage 
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_GOTOPOS, 0);
-    setWrapMode(WrapWord);
+    wrapWords();
     reportEditsToScreenReaders();
     EditorIdleWork::noteUse();
 }

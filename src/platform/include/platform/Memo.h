@@ -65,6 +65,7 @@ private:
     void reportEditsToScreenReaders();
     // Settings the editor keeps with its document, not with the widget.
     void applyDocumentSettings();
+    void wrapWords();
     // Typed or pasted text as the code page can store it: a character it
     // lacks becomes "?", so that what is shown is what is saved.
     QString storable(const QString& text) const;
