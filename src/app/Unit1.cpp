@@ -27,6 +27,24 @@ namespace {
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// Hands bytes on in slices, counting them, and stops between two slices
+// once the user asked for it.
+velquor::PieceSink inSlices(const velquor::PieceSink& sink, velquor::Progress& progress)
+{
+    return [&sink, &progress](std::string_view bytes) {
+        constexpr std::size_t slice = std::size_t(8) << 20;
+        while (!bytes.empty()) {
+            progress.checkpoint();
+            const std::string_view part = bytes.substr(0, slice);
+            if (!sink(part))
+                return false;
+            progress.advance(part.size());
+            bytes.remove_prefix(part.size());
+        }
+        return true;
+    };
+}
+
 void setUpTextFileDialog(TFileDialog* dialog)
 {
     dialog->DefaultExt = QStringLiteral("txt");
@@ -139,8 +157,16 @@ void TForm1::XPButton3Click(QObject*)
     if (!SaveDialog1->Execute())
         return;
     BusyCursor busy;
-    velquor::saveFile(localPath(SaveDialog1->FileName),
-                      [this](const velquor::PieceSink& sink) { return Memo1->WriteBytes(sink); });
+    LongWork work(this, Memo1);
+    const std::string path = localPath(SaveDialog1->FileName);
+    std::size_t size = 0;
+    const auto write = Memo1->BytesWriter(size);
+    // The box cannot change while the work holds the window's input. A
+    // stopped save leaves the old file as it was and nothing beside it.
+    work.Run([&](velquor::Progress& progress) {
+        progress.start(size);
+        velquor::saveFile(path, [&](const velquor::PieceSink& sink) { return write(inSlices(sink, progress)); });
+    });
 }
 
 void TForm1::XPButton4Click(QObject*)

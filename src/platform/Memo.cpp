@@ -204,6 +204,15 @@ bool TMemo::WriteBytes(const velquor::PieceSink& sink)
     return velquor::displayToBytesInPieces(displayed(), codePage_, sink);
 }
 
+std::function<bool(const velquor::PieceSink&)> TMemo::BytesWriter(std::size_t& textSize)
+{
+    const std::string_view text = displayed();
+    textSize = text.size();
+    return [text, page = codePage_](const velquor::PieceSink& sink) {
+        return velquor::displayToBytesInPieces(text, page, sink);
+    };
+}
+
 void TMemo::Clear() { SetBytes(std::string_view(), codePage_); }
 
 void TMemo::SetCodePage(velquor::CodePage page)

@@ -8,11 +8,13 @@
 #include <platform/LongWork.h>
 #include <velquor/Errors.h>
 
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -129,6 +131,50 @@ private slots:
         QCOMPARE(std::string(form->Memo1->Bytes().view()), ""s);
         // The next pick works as ever.
         QCOMPARE(pick(".ru"), "a.ru\r\n"s);
+    }
+
+    void aStoppedSaveKeepsTheOldFileAndLeavesNothingBehind_data()
+    {
+        QTest::addColumn<bool>("byClosing");
+        QTest::newRow("Esc") << false;
+        QTest::newRow("closing the window") << true;
+    }
+    void aStoppedSaveKeepsTheOldFileAndLeavesNothingBehind()
+    {
+        QFETCH(bool, byClosing);
+        // Big enough that writing it takes far longer than the stop takes to arrive.
+        std::string lines;
+        for (int i = 0; lines.size() < (std::size_t(96) << 20); ++i)
+            lines += "user" + std::to_string(i) + "@mail.ru\r\n";
+        form->Memo1->SetBytes(lines);
+        const std::string target = dir->write("out.txt", "earlier result");
+
+        DialogAnswers dialogs;
+        MessageBoxWatcher boxes;
+        boxes.answer = QMessageBox::Yes;
+        // Once the question is answered, the save is under way: stop it.
+        QTimer stopper;
+        stopper.setInterval(1);
+        connect(&stopper, &QTimer::timeout, [&] {
+            if (boxes.shown == 0 || QApplication::activeModalWidget())
+                return;
+            stopper.stop();
+            if (byClosing)
+                form->close();
+            else
+                pressEscapeOn(form->Memo1);
+        });
+        stopper.start();
+        save(q(target), dialogs);
+
+        QCOMPARE(boxes.shown, 1);  // the question, and no error after it
+        QCOMPARE(TempDir::read(target), "earlier result"s);
+        QCOMPARE(std::distance(std::filesystem::directory_iterator(dir->path()), {}), 1);
+        QVERIFY(form->isVisible());
+        // The box is as it was, and saves in full the next time.
+        boxes.shown = 0;
+        save(q(target), dialogs);
+        QCOMPARE(TempDir::read(target).size(), lines.size());
     }
 };
 

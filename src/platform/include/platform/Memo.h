@@ -37,6 +37,9 @@ public:
     velquor::ConvertedBytes Bytes();
     // The same bytes handed to sink in pieces, with no copy of the whole box.
     bool WriteBytes(const velquor::PieceSink& sink);
+    // The same, made ready here to run on another thread while the box stays
+    // as it is (a long save); with the size of the text it works through.
+    std::function<bool(const velquor::PieceSink&)> BytesWriter(std::size_t& textSize);
     void Clear();
 
     velquor::CodePage CodePage() const { return codePage_; }
