@@ -5,6 +5,7 @@
 //
 //   velquor_bench [--lines N] [--repeat R] [--dir FOLDER] [--no-reference-box]
 //   velquor_bench --whole-pick-gb 2.3     (a list whose every line is picked)
+//   velquor_bench --detection-only        (open and detection, names in each code page)
 
 #include "ListGenerator.h"
 
@@ -43,6 +44,7 @@ struct Options {
     bool referenceBox = true;
     bool childRss = false;
     double wholePickGb = 0;  // when set: only the big-result road
+    bool detectionOnly = false;
 };
 
 struct Timing {
@@ -276,6 +278,52 @@ void row(const char* name, const Timing& t)
 
 void ratio(const char* name, double value) { std::printf("ratio %s %.3f\n", name, value); }
 
+// The list with Russian names on one line in nine, in UTF-8 and converted to
+// two single-byte code pages: each opened, then its code page detected, the
+// detection as a share of that same open.
+struct NamedListDetection {
+    std::vector<std::pair<std::string, double>> ratios;
+    bool allRight = true;
+};
+
+NamedListDetection measureNamedListDetection(const Options& options)
+{
+    struct Page {
+        velquor::CodePage page;
+        const char* slug;
+    };
+    NamedListDetection result;
+    for (const Page p : {Page{velquor::CodePage::Utf8, "utf8"}, Page{velquor::CodePage::Windows1251, "1251"},
+                         Page{velquor::CodePage::Koi8R, "koi8r"}}) {
+        const std::string path =
+            options.dir + "/velquor-bench-" + std::to_string(options.lines) + "-names-" + p.slug + ".txt";
+        if (!std::filesystem::exists(path)) {
+            std::fprintf(stderr, "generating %s ...\n", path.c_str());
+            bench::writeNamedList(path, options.lines, p.page);
+        }
+        velquor::SourceText named;
+        const Timing open = measure(options.repeat, [&] { named = {}; named = velquor::SourceText::load(path); });
+        velquor::CodePage detected = velquor::CodePage::Utf8;
+        const Timing detect = measure(options.repeat, [&] { detected = velquor::detectCodePage(named.text()); });
+        const std::string name = std::string("names in ") + velquor::codePageName(p.page);
+        row(("open, " + name).c_str(), open);
+        row(("detect, " + name).c_str(), detect);
+        std::printf("| %-34s | %9.1f MB, detected %s |\n", name.c_str(), named.raw().size() / 1e6,
+                    velquor::codePageName(detected));
+        result.ratios.emplace_back("detect/open_names_" + std::string(p.slug), detect.median / open.median);
+        result.allRight &= detected == p.page;
+    }
+    return result;
+}
+
+bool reportNamedListDetection(const NamedListDetection& detection)
+{
+    for (const auto& [name, value] : detection.ratios)
+        ratio(name.c_str(), value);
+    std::printf("named_lists_detected_right %s\n", detection.allRight ? "yes" : "NO");
+    return detection.allRight;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -293,10 +341,12 @@ int main(int argc, char** argv)
             options.referenceBox = false;
         else if (arg == "--whole-pick-gb" && i + 1 < argc)
             options.wholePickGb = std::atof(argv[++i]);
+        else if (arg == "--detection-only")
+            options.detectionOnly = true;
         else if (arg == "--child-rss")
             options.childRss = true;
         else {
-            std::fprintf(stderr, "usage: %s [--lines N] [--repeat R] [--dir FOLDER] [--no-reference-box] [--whole-pick-gb GB]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--lines N] [--repeat R] [--dir FOLDER] [--no-reference-box] [--whole-pick-gb GB] [--detection-only]\n", argv[0]);
             return 2;
         }
     }
@@ -308,6 +358,13 @@ int main(int argc, char** argv)
         return childRss(list);
     if (options.wholePickGb > 0)
         return wholePick(options);
+    if (options.detectionOnly) {
+        std::printf("%d runs a step (median, low, high in seconds)\n\n| %-34s | %9s | %9s | %9s |\n", options.repeat,
+                    "step", "median", "low", "high");
+        const NamedListDetection detection = measureNamedListDetection(options);
+        std::printf("\n");
+        return reportNamedListDetection(detection) ? 0 : 1;
+    }
     if (!std::filesystem::exists(list)) {
         std::fprintf(stderr, "generating %s ...\n", list.c_str());
         bench::writeList(list, options.lines);
@@ -332,6 +389,7 @@ int main(int argc, char** argv)
     velquor::CodePage detected = velquor::CodePage::Utf8;
     const Timing detect = measure(r, [&] { detected = velquor::detectCodePage(source.text()); });
     row("detect the code page", detect);
+    const NamedListDetection namedListDetection = measureNamedListDetection(options);
 
     Picked picked;
     const Timing pickRu = measure(r, [&] { picked = pickAsTheWindowDoes(source.text(), ".ru"); });
@@ -435,5 +493,6 @@ int main(int argc, char** argv)
     ratio("show_1251/show_utf8", show1251.median / showUtf8.median);
     ratio("save_1251/save_utf8", save1251.median / saveUtf8.median);
     std::printf("russian_1251_saved_exactly %s\n", savedExactly ? "yes" : "NO");
-    return savedExactly ? 0 : 1;
+    const bool namedListsRight = reportNamedListDetection(namedListDetection);
+    return savedExactly && namedListsRight ? 0 : 1;
 }

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ListGenerator.h"
 
+#include <velquor/Transcode.h>
+
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace bench {
 
@@ -39,7 +42,11 @@ constexpr std::string_view givenNames[] = {
 
 }  // namespace
 
-void writeList(const std::string& path, std::uint64_t lines)
+namespace {
+
+// The lines of writeList; when names are given, every ninth line carries one
+// of them before its address, "Фамилия Имя <address>".
+void writeLines(const std::string& path, std::uint64_t lines, const std::vector<std::string>& names)
 {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)
@@ -48,6 +55,9 @@ void writeList(const std::string& path, std::uint64_t lines)
     std::string chunk;
     chunk.reserve(1 << 20);
     for (std::uint64_t i = 0; i < lines; ++i) {
+        const bool named = !names.empty() && i % 9 == 4;
+        if (named)
+            chunk += names[(i / 9) % names.size()] + " <";
         const std::uint64_t nameLength = 5 + random.below(10);
         for (std::uint64_t c = 0; c < nameLength; ++c)
             chunk += letters[random.below(c == 0 ? 26 : letters.size())];
@@ -59,9 +69,11 @@ void writeList(const std::string& path, std::uint64_t lines)
         } else {
             chunk += domains[random.below(std::size(domains))];
         }
+        if (named)
+            chunk += '>';
         const std::uint64_t end = random.below(100);
         chunk += end < 90 ? "\r\n" : end < 98 ? "\n" : "\r";
-        if (chunk.size() > (1 << 20) - 64) {
+        if (chunk.size() > (1 << 20) - 128) {
             std::fwrite(chunk.data(), 1, chunk.size(), out);
             chunk.clear();
         }
@@ -69,6 +81,19 @@ void writeList(const std::string& path, std::uint64_t lines)
     std::fwrite(chunk.data(), 1, chunk.size(), out);
     if (std::fclose(out) != 0)
         throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace
+
+void writeList(const std::string& path, std::uint64_t lines) { writeLines(path, lines, {}); }
+
+void writeNamedList(const std::string& path, std::uint64_t lines, velquor::CodePage page)
+{
+    std::vector<std::string> names;
+    for (const std::string_view surname : surnames)
+        for (const std::string_view given : givenNames)
+            names.push_back(*velquor::encodeStrict(std::string(surname) + ' ' + std::string(given), page));
+    writeLines(path, lines, names);
 }
 
 void writeAllRuList(const std::string& path, std::uint64_t bytes)

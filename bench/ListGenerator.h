@@ -4,6 +4,8 @@
 // of domains (about one in nine in ".ru", one in about ten thousand in a rare
 // domain), line ends mostly CR LF, some LF, a few lone CR.
 
+#include <velquor/CodePage.h>
+
 #include <cstdint>
 #include <string>
 
@@ -14,6 +16,11 @@ inline constexpr const char* rareFragment = "@rare-mailhost.";
 
 // Writes `lines` lines to path; the same count always gives the same bytes.
 void writeList(const std::string& path, std::uint64_t lines);
+
+// The list of writeList with a Russian name before the address on every
+// ninth line, as in lists merged from address books, in UTF-8 or a
+// single-byte code page.
+void writeNamedList(const std::string& path, std::uint64_t lines, velquor::CodePage page);
 
 // A list of about `bytes` bytes in which every line holds "@mail.ru".
 void writeAllRuList(const std::string& path, std::uint64_t bytes);

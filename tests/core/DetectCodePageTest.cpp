@@ -36,9 +36,11 @@ const DetectCase wordListCases[] = {
     {"Russian in ISO-8859-5", "ru", CodePage::Iso8859_5},
     {"Russian in UTF-8", "ru", CodePage::Utf8},
     {"Ukrainian in Windows-1251", "uk", CodePage::Windows1251},
+    {"Ukrainian in KOI8-U", "uk", CodePage::Koi8U},
     {"Bulgarian in Windows-1251", "bg", CodePage::Windows1251},
     {"Bulgarian in KOI8-R", "bg", CodePage::Koi8R},
     {"Bulgarian in DOS 866", "bg", CodePage::Dos866},
+    {"Bulgarian in ISO-8859-5", "bg", CodePage::Iso8859_5},
     {"German in Windows-1252", "de", CodePage::Windows1252},
     {"French in Windows-1252", "fr", CodePage::Windows1252},
 };
@@ -94,6 +96,89 @@ TEST(DetectCodePage, MailingLists)
         EXPECT_EQ(velquor::codePageName(velquor::detectCodePage(c.list)),
                   std::string(velquor::codePageName(c.page)));
     }
+}
+
+// Short lists are where a judge that counts letters alone goes wrong: a word,
+// a line among addresses, a few lines in capitals. Each case is real text,
+// converted into the code page by the C library.
+struct ShortCase {
+    const char* name;
+    const char* utf8;
+    CodePage page;
+    CodePage expected;
+};
+
+const ShortCase shortListCases[] = {
+    {"one word in KOI8-R", "Иванов;", CodePage::Koi8R, CodePage::Koi8R},
+    {"one word in Windows-1251", "Иванов;", CodePage::Windows1251, CodePage::Windows1251},
+    {"one word in DOS 866", "Иванов;", CodePage::Dos866, CodePage::Dos866},
+    {"one word in ISO-8859-5", "Иванов;", CodePage::Iso8859_5, CodePage::Iso8859_5},
+    {"one lower-case word in KOI8-R", "мученный", CodePage::Koi8R, CodePage::Koi8R},
+    {"one line in KOI8-R", "Иванов Иван <ivanov@mail.ru>\r\n", CodePage::Koi8R, CodePage::Koi8R},
+    {"one line in DOS 866", "Иванов Иван <ivanov@mail.ru>\r\n", CodePage::Dos866, CodePage::Dos866},
+    {"three Belarusian lines in Windows-1251", "Гілевіч\nАдрыятычнае\nпераманіць\n", CodePage::Windows1251,
+     CodePage::Windows1251},
+    {"three lines in KOI8-R", "мученный\nфрезеровочный\nЛинцем\n", CodePage::Koi8R, CodePage::Koi8R},
+    {"names in capitals in DOS 866",
+     "АЛЕКСАНДРОВ КИРИЛЛ <kirill@mail.ru>\nСМИРНОВА ОЛЬГА <olga@list.ru>\nКУЗНЕЦОВ ПЁТР <petr@bk.ru>\n",
+     CodePage::Dos866, CodePage::Dos866},
+    {"names in capitals in KOI8-R",
+     "АЛЕКСАНДРОВ КИРИЛЛ <kirill@mail.ru>\nСМИРНОВА ОЛЬГА <olga@list.ru>\nКУЗНЕЦОВ ПЁТР <petr@bk.ru>\n",
+     CodePage::Koi8R, CodePage::Koi8R},
+    {"names in capitals in Windows-1251",
+     "АЛЕКСАНДРОВ КИРИЛЛ <kirill@mail.ru>\nСМИРНОВА ОЛЬГА <olga@list.ru>\nКУЗНЕЦОВ ПЁТР <petr@bk.ru>\n",
+     CodePage::Windows1251, CodePage::Windows1251},
+    {"one Ukrainian word in KOI8-U", "Київ", CodePage::Koi8U, CodePage::Koi8U},
+    {"Ukrainian names in KOI8-U", "Ґалаґан Євген <galagan@ukr.net>\nЇжакевич Ірина <irina@ukr.net>\n",
+     CodePage::Koi8U, CodePage::Koi8U},
+    // KOI8-U differs from KOI8-R only in letters Russian lacks.
+    {"Russian in KOI8-U reads as KOI8-R", "Иванов Иван <ivanov@mail.ru>\r\n", CodePage::Koi8U, CodePage::Koi8R},
+    {"Bulgarian names in Windows-1251", "Вълчановски Атанас\nБогацевска Жечка\n", CodePage::Windows1251,
+     CodePage::Windows1251},
+    {"Bulgarian names in KOI8-R", "Вълчановски Атанас\nБогацевска Жечка\n", CodePage::Koi8R, CodePage::Koi8R},
+    {"German names stay Windows-1252", "Müller Jürgen <mueller@gmx.de>\nGroß Bärbel <gross@web.de>\n",
+     CodePage::Windows1252, CodePage::Windows1252},
+    {"one French word stays Windows-1252", "Crusoé", CodePage::Windows1252, CodePage::Windows1252},
+    {"Spanish names stay Windows-1252", "Muñoz Begoña <begona@example.org>\n", CodePage::Windows1252,
+     CodePage::Windows1252},
+};
+
+TEST(DetectCodePage, ShortLists)
+{
+    for (const ShortCase& c : shortListCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(velquor::codePageName(velquor::detectCodePage(in(c.page, c.utf8))),
+                  std::string(velquor::codePageName(c.expected)));
+    }
+}
+
+// One Cyrillic line among two hundred addresses decides as much as a list of
+// Cyrillic lines.
+TEST(DetectCodePage, OneCyrillicLineAmongAddresses)
+{
+    for (const CodePage page : {CodePage::Windows1251, CodePage::Koi8R, CodePage::Dos866, CodePage::Iso8859_5}) {
+        SCOPED_TRACE(velquor::codePageName(page));
+        std::string list;
+        for (int i = 0; i < 200; ++i) {
+            list += "user" + std::to_string(i) + "@example.com\r\n";
+            if (i == 137)
+                list += in(page, "Иванов Иван <ivanov@mail.ru>\r\n");
+        }
+        EXPECT_EQ(velquor::codePageName(velquor::detectCodePage(list)), std::string(velquor::codePageName(page)));
+    }
+}
+
+// The judge of lines already found not to be UTF-8 never answers UTF-8, and
+// falls back on the commonest code page when the lines hold no words.
+TEST(DetectCodePage, LinesThatAreNotUtf8)
+{
+    const std::string belarusian = in(CodePage::Windows1251, "Гілевіч\nАдрыятычнае\nпераманіць\n");
+    EXPECT_EQ(velquor::guessLegacyCodePage(belarusian), CodePage::Windows1251);
+    EXPECT_EQ(velquor::guessLegacyCodePage(in(CodePage::Koi8R, "мученный\nфрезеровочный\n")), CodePage::Koi8R);
+    EXPECT_EQ(velquor::guessLegacyCodePage(""), CodePage::Windows1251);
+    EXPECT_EQ(velquor::guessLegacyCodePage("a@b.ru\n"), CodePage::Windows1251);
+    // Stray bytes are letters in some page (0x98 is "Ш" in DOS 866), but no words.
+    EXPECT_EQ(velquor::guessLegacyCodePage("\x98\x98 \x98\nx\x98y\x98\n\x98\n"), CodePage::Windows1251);
 }
 
 }  // namespace

@@ -16,8 +16,12 @@ namespace velquor {
 CodePage detectCodePage(std::string_view text);
 
 // The likeliest single-byte code page of lines that are not UTF-8, judged
-// from their letters; never UTF-8. Used on its own for the lines of a list
-// that mixes UTF-8 lines with lines in a single-byte code page.
+// from how well their letters read as Russian, Ukrainian, Belarusian,
+// Bulgarian or Serbian words in each Cyrillic code page; Windows-1252 only
+// when they plainly read better as a Western European language, and
+// Windows-1251 in doubt. Never UTF-8. Reads at most the first 256 KB of
+// lines. Used on its own for the lines of a list that mixes UTF-8 lines with
+// lines in a single-byte code page.
 CodePage guessLegacyCodePage(std::string_view lines);
 
 }  // namespace velquor
