@@ -9,6 +9,8 @@
 #include <platform/WindowFont.h>
 #include <platform/XPThemeAPI.h>
 #include <velquor/DetectCodePage.h>
+#include <velquor/DetectMixedLines.h>
+#include <velquor/MixedLines.h>
 #include <velquor/Pick.h>
 #include <velquor/SaveFile.h>
 #include <velquor/SourceText.h>
@@ -116,13 +118,16 @@ void TForm1::openList(const QString& path)
     const std::string file = localPath(path);
     velquor::SourceText source;
     velquor::CodePage page = velquor::CodePage::Utf8;
+    bool byLine = false;
     // A cancelled open keeps the list loaded before.
     if (!work.Run([&](velquor::Progress& progress) {
             source = velquor::SourceText::load(file, &progress);
-            page = velquor::detectCodePage(source.text());
+            const std::optional<velquor::CodePage> legacy = velquor::detectMixedLines(source.text());
+            byLine = legacy.has_value();
+            page = legacy ? *legacy : velquor::detectCodePage(source.text());
         }))
         return;
-    ComboBox1->Assign(std::move(source), page);
+    ComboBox1->Assign(std::move(source), page, byLine);
     // The result most often belongs beside its list.
     SaveDialog1->InitialDir = QFileInfo(path).absolutePath();
 }
@@ -132,24 +137,29 @@ void TForm1::XPButton2Click(QObject*)
     BusyCursor busy;
     LongWork work(this, Memo1);
     const velquor::CodePage page = ComboBox1->CodePage();
+    const bool byLine = ComboBox1->ReadByLine();
     Memo1->SetBytes(std::string_view(), page);
     // A fragment with a letter the list's code page lacks is in no line.
-    const std::optional<std::string> fragment = velquor::encodeStrict(XPEdit1->text().toStdString(), page);
-    if (!fragment)
+    const std::vector<std::string> fragments = velquor::fragmentForms(XPEdit1->text().toStdString(), page, byLine);
+    if (fragments.empty())
         return;
     // A cancelled pick leaves the box empty.
     const std::string_view text = ComboBox1->Source().text();
     std::vector<velquor::ByteBuffer> picked;
     if (!work.Run([&](velquor::Progress& progress) {
-            picked = velquor::pickLineParts(text, *fragment, velquor::pickThreads(text.size()), &progress);
+            picked = velquor::pickLineParts(text, fragments, velquor::pickThreads(text.size()), &progress);
         }))
         return;
     std::vector<std::string_view> parts;
     for (const velquor::ByteBuffer& part : picked)
         parts.push_back(part.view());
-    Memo1->SetBytes(parts, page, [&](std::size_t done, std::size_t total) {
+    const auto step = [&](std::size_t done, std::size_t total) {
         return work.Step(static_cast<double>(done) / static_cast<double>(total));
-    });
+    };
+    if (byLine)
+        Memo1->SetBytesByLine(parts, page, step);
+    else
+        Memo1->SetBytes(parts, page, step);
 }
 
 void TForm1::XPButton3Click(QObject*)

@@ -124,6 +124,16 @@ std::vector<std::string> mixedFragmentForms(std::string_view typed, CodePage leg
     return forms;
 }
 
+std::vector<std::string> fragmentForms(std::string_view typed, CodePage page, bool byLine)
+{
+    if (byLine)
+        return mixedFragmentForms(typed, page);
+    std::vector<std::string> forms;
+    if (std::optional<std::string> form = encodeStrict(typed, page))
+        forms.push_back(std::move(*form));
+    return forms;
+}
+
 std::string mixedReadingName(CodePage legacyPage) { return std::string("UTF-8 + ") + codePageName(legacyPage); }
 
 }  // namespace velquor

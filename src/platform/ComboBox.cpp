@@ -9,10 +9,11 @@ TComboBox::TComboBox(QWidget* parent) : QWidget(parent)
     hide();
 }
 
-void TComboBox::Assign(velquor::SourceText source, velquor::CodePage page)
+void TComboBox::Assign(velquor::SourceText source, velquor::CodePage page, bool byLine)
 {
     source_ = std::move(source);
     codePage_ = page;
+    byLine_ = byLine;
 }
 
 std::vector<std::string_view> TComboBox::Items() const { return velquor::splitLines(source_.raw()); }

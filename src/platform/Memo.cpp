@@ -2,11 +2,13 @@
 #include "platform/Memo.h"
 
 #include "platform/Application.h"
+#include "platform/LegacyMarks.h"
 #include "platform/BoxText.h"
 #include "platform/ByteMarks.h"
 #include "platform/EditorIdleWork.h"
 
 #include <velquor/Errors.h>
+#include <velquor/MixedLines.h>
 
 
 #include <QActionGroup>
@@ -37,7 +39,7 @@ int latinCommandKey(const QKeyEvent& event)
 
 }  // namespace
 
-TMemo::TMemo(QWidget* parent) : QsciScintilla(parent)
+TMemo::TMemo(QWidget* parent) : QsciScintilla(parent), legacyMarks_(new LegacyMarks(*this))
 {
     EditorIdleWork::install();
     startDocument(0);
@@ -115,17 +117,35 @@ void TMemo::SetBytes(std::string_view bytes, velquor::CodePage page, const FillP
 
 void TMemo::SetBytes(std::span<const std::string_view> parts, velquor::CodePage page, const FillProgress& progress)
 {
+    fill(parts, page, false, progress);
+}
+
+void TMemo::SetBytesByLine(std::span<const std::string_view> parts, velquor::CodePage legacyPage,
+                           const FillProgress& progress)
+{
+    fill(parts, legacyPage, true, progress);
+}
+
+void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page, bool byLine,
+                 const FillProgress& progress)
+{
     std::size_t total = 0;
     std::size_t capacity = 0;
     for (const std::string_view part : parts) {
         total += part.size();
-        capacity += velquor::displaySizeHint(part, page);
+        // Read line by line, some lines grow as the legacy page's do, others not at all.
+        capacity += byLine ? (part.size() + velquor::displaySizeHint(part, page)) / 2
+                           : velquor::displaySizeHint(part, page);
     }
     bool filled = false;
     bool cancelled = false;
     try {
         codePage_ = page;  // first: a new document names its marks for it
         startDocument(capacity);
+        byLine_ = byLine;
+        legacyMarks_->Reset();
+        if (page != velquor::CodePage::Utf8)
+            lastLegacyPage_ = page;
         // The editor library tells every insertion to screen readers by
         // converting the inserted text whole and counting the characters
         // before it from the start: quadratic over the pieces, and its
@@ -147,8 +167,12 @@ void TMemo::SetBytes(std::span<const std::string_view> parts, velquor::CodePage 
                     const std::size_t lineEnd = part.find('\n', end);
                     end = lineEnd == std::string_view::npos ? part.size() : lineEnd + 1;
                 }
-                const velquor::ConvertedBytes display = velquor::bytesToDisplay(part.substr(at, end - at), page);
-                SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(display.view().size()), display.view().data());
+                if (byLine) {
+                    appendByLine(part.substr(at, end - at));
+                } else {
+                    const velquor::ConvertedBytes display = velquor::bytesToDisplay(part.substr(at, end - at), page);
+                    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(display.view().size()), display.view().data());
+                }
                 filled = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
                 done += end - at;
                 at = end;
@@ -178,6 +202,14 @@ void TMemo::SetBytes(std::span<const std::string_view> parts, velquor::CodePage 
     EditorIdleWork::noteUse();
 }
 
+void TMemo::appendByLine(std::string_view bytes)
+{
+    const velquor::MixedDisplay display = velquor::mixedToDisplay(bytes, codePage_);
+    const auto at = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(display.text.size()), display.text.data());
+    legacyMarks_->MarkFilled(at, display.legacy);
+}
+
 void TMemo::reportEditsToScreenReaders()
 {
     // Each reported edit costs a count of every character before it: in a
@@ -187,7 +219,11 @@ void TMemo::reportEditsToScreenReaders()
     const bool big = SendScintilla(SCI_GETLENGTH) > bigText;
     const long all = SC_MODEVENTMASKALL;
     const long textEdits = SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
-    SendScintilla(SCI_SETMODEVENTMASK, big ? all & ~textEdits : all);
+    // An edit's kind is told by its flags, which alone would let every edit through.
+    const long performed = SC_PERFORMED_USER | SC_PERFORMED_UNDO | SC_PERFORMED_REDO | SC_MULTISTEPUNDOREDO
+                           | SC_LASTSTEPINUNDOREDO | SC_MULTILINEUNDOREDO | SC_STARTACTION;
+    const long byLine = byLine_ ? LegacyMarks::eventsNeeded() : 0;
+    SendScintilla(SCI_SETMODEVENTMASK, (big ? all & ~textEdits & ~performed : all) | byLine);
 }
 
 std::string_view TMemo::displayed()
@@ -197,10 +233,22 @@ std::string_view TMemo::displayed()
     return {data, length};
 }
 
-velquor::ConvertedBytes TMemo::Bytes() { return velquor::displayToBytes(displayed(), codePage_); }
+velquor::ConvertedBytes TMemo::Bytes()
+{
+    if (!byLine_)
+        return velquor::displayToBytes(displayed(), codePage_);
+    velquor::ByteBuffer bytes;
+    WriteBytes([&](std::string_view piece) {
+        bytes.append(piece.data(), piece.size());
+        return true;
+    });
+    return velquor::ConvertedBytes::converted(std::move(bytes));
+}
 
 bool TMemo::WriteBytes(const velquor::PieceSink& sink)
 {
+    if (byLine_)
+        return velquor::mixedFromDisplay(displayed(), legacyMarks_->Stretches(), codePage_, sink);
     return velquor::displayToBytesInPieces(displayed(), codePage_, sink);
 }
 
@@ -215,25 +263,35 @@ std::function<bool(const velquor::PieceSink&)> TMemo::BytesWriter(std::size_t& t
 
 void TMemo::Clear() { SetBytes(std::string_view(), codePage_); }
 
-void TMemo::SetCodePage(velquor::CodePage page)
+void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
 {
-    if (page == codePage_)
+    if (page == codePage_ && byLine == byLine_)
         return;
     // The box's bytes must outlive the box's text, which SetBytes replaces.
     velquor::ByteBuffer bytes;
-    {
-        const velquor::ConvertedBytes current = Bytes();
-        bytes.append(current.view().data(), current.view().size());
-    }
-    SetBytes(bytes.view(), page);
+    WriteBytes([&](std::string_view piece) {
+        bytes.append(piece.data(), piece.size());
+        return true;
+    });
+    const std::string_view parts[] = {bytes.view()};
+    fill(parts, page, byLine, {});
+}
+
+velquor::CodePage TMemo::typingPage() const
+{
+    if (!byLine_)
+        return codePage_;
+    const long at = SendScintilla(SCI_GETSELECTIONSTART);
+    return legacyMarks_->LegacyAt(at) ? codePage_ : velquor::CodePage::Utf8;
 }
 
 QString TMemo::storable(const QString& text) const
 {
+    const velquor::CodePage page = typingPage();
     QList<uint> characters = text.toUcs4();
     bool changed = false;
     for (uint& c : characters) {
-        if (!velquor::canEncode(c, codePage_)) {
+        if (!velquor::canEncode(c, page)) {
             c = '?';
             changed = true;
         }
@@ -260,7 +318,7 @@ void TMemo::keyPressEvent(QKeyEvent* event)
         event->setAccepted(command.isAccepted());
         return;
     }
-    const QString text = storable(boxtext::fromOutside(event->text(), codePage_));
+    const QString text = storable(boxtext::fromOutside(event->text(), typingPage()));
     if (text == event->text())
         return QsciScintilla::keyPressEvent(event);
     // The editor types printable characters only; the marks standing for a
@@ -279,7 +337,7 @@ void TMemo::keyPressEvent(QKeyEvent* event)
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event)
 {
-    const QString commit = storable(boxtext::fromOutside(event->commitString(), codePage_));
+    const QString commit = storable(boxtext::fromOutside(event->commitString(), typingPage()));
     if (commit == event->commitString())
         return QsciScintilla::inputMethodEvent(event);
     QInputMethodEvent replaced(event->preeditString(), event->attributes());
@@ -303,7 +361,7 @@ QByteArray TMemo::fromMimeData(const QMimeData* source, bool& rectangular) const
     if (const std::optional<QByteArray> own = boxtext::boxTextOf(*source))
         text = *own;
     else
-        text = boxtext::fromOutside(QString::fromUtf8(text), codePage_).toUtf8();
+        text = boxtext::fromOutside(QString::fromUtf8(text), typingPage()).toUtf8();
     const QString decoded = QString::fromUtf8(text);
     const QString stored = storable(decoded);
     return stored == decoded ? text : stored.toUtf8();
@@ -328,7 +386,7 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
     for (const velquor::CodePage page : velquor::allCodePages) {
         QAction* item = pages->addAction(QString::fromLatin1(velquor::codePageName(page)));
         item->setCheckable(true);
-        item->setChecked(page == codePage_);
+        item->setChecked(page == codePage_ && !byLine_);
         group->addAction(item);
         connect(item, &QAction::triggered, this, [this, page] {
             TApplication::RunCommand([&] {
@@ -337,6 +395,19 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
             });
         });
     }
+    // Line by line: UTF-8 lines, and the others in the legacy page the box
+    // was last read in.
+    const velquor::CodePage legacy = codePage_ != velquor::CodePage::Utf8 ? codePage_ : lastLegacyPage_;
+    QAction* byLine = pages->addAction(QString::fromStdString(velquor::mixedReadingName(legacy)));
+    byLine->setCheckable(true);
+    byLine->setChecked(byLine_);
+    group->addAction(byLine);
+    connect(byLine, &QAction::triggered, this, [this, legacy] {
+        TApplication::RunCommand([&] {
+            SetCodePage(legacy, true);
+            emit CodePageChosen(legacy, true);
+        });
+    });
     // From the keyboard the menu opens at the caret, not where the mouse is.
     QPoint at = event->globalPos();
     if (event->reason() == QContextMenuEvent::Keyboard) {

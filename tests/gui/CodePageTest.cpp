@@ -194,7 +194,8 @@ private slots:
             if (item->isChecked())
                 checked << item->text();
         }
-        QCOMPARE(captions, QStringList({"UTF-8", "Windows-1251", "KOI8-R", "KOI8-U", "DOS (866)", "ISO-8859-5", "Windows-1252"}));
+        QCOMPARE(captions, QStringList({"UTF-8", "Windows-1251", "KOI8-R", "KOI8-U", "DOS (866)", "ISO-8859-5",
+                                        "Windows-1252", "UTF-8 + Windows-1251"}));
         QCOMPARE(checked, QStringList{"Windows-1251"});
 
         // Screen readers read each item by its caption.

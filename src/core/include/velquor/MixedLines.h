@@ -51,6 +51,11 @@ bool mixedFromDisplay(std::string_view display, std::span<const TextStretch> leg
 // differ. A line is picked when it holds any of them.
 std::vector<std::string> mixedFragmentForms(std::string_view typed, CodePage legacyPage);
 
+// The typed fragment as the bytes to look for in a list read in page, or,
+// byLine, line by line with page as its legacy page; none when no line can
+// hold it (a letter the code page lacks).
+std::vector<std::string> fragmentForms(std::string_view typed, CodePage page, bool byLine);
+
 // The reading's name in the box's menu, "UTF-8 + Windows-1251".
 std::string mixedReadingName(CodePage legacyPage);
 

@@ -18,12 +18,18 @@ public:
     explicit TComboBox(QWidget* parent = nullptr);
 
     // Replaces every line at once.
-    void Assign(velquor::SourceText source, velquor::CodePage page);
+    void Assign(velquor::SourceText source, velquor::CodePage page, bool byLine = false);
     const velquor::SourceText& Source() const { return source_; }
 
     // The code page the lines are read in; the user may correct it.
     velquor::CodePage CodePage() const { return codePage_; }
-    void SetCodePage(velquor::CodePage page) { codePage_ = page; }
+    // Whether the lines are read one by one, UTF-8 or in CodePage (velquor/MixedLines.h).
+    bool ReadByLine() const { return byLine_; }
+    void SetCodePage(velquor::CodePage page, bool byLine = false)
+    {
+        codePage_ = page;
+        byLine_ = byLine;
+    }
 
     // The lines in file order, empty and repeated ones kept.
     std::vector<std::string_view> Items() const;
@@ -31,4 +37,5 @@ public:
 private:
     velquor::SourceText source_;
     velquor::CodePage codePage_ = velquor::CodePage::Utf8;
+    bool byLine_ = false;
 };

@@ -16,6 +16,8 @@
 #include <span>
 #include <string_view>
 
+class LegacyMarks;
+
 class TMemo : public QsciScintilla {
     Q_OBJECT
 public:
@@ -32,6 +34,11 @@ public:
                   const FillProgress& progress = {});
     // The same for bytes in consecutive parts, each ending at a line end.
     void SetBytes(std::span<const std::string_view> parts, velquor::CodePage page, const FillProgress& progress = {});
+    // The same for a list read line by line (velquor/MixedLines.h): UTF-8
+    // lines, and lines in legacyPage. Text typed into a line is stored in
+    // that line's page.
+    void SetBytesByLine(std::span<const std::string_view> parts, velquor::CodePage legacyPage,
+                        const FillProgress& progress = {});
     // The whole content as bytes of the box's code page; a view of the box
     // where it needs no conversion, valid until the box next changes.
     velquor::ConvertedBytes Bytes();
@@ -42,13 +49,15 @@ public:
     std::function<bool(const velquor::PieceSink&)> BytesWriter(std::size_t& textSize);
     void Clear();
 
+    // The box's code page; read line by line, that of the lines that are not UTF-8.
     velquor::CodePage CodePage() const { return codePage_; }
-    // Shows the same bytes as letters of another code page.
-    void SetCodePage(velquor::CodePage page);
+    bool ReadByLine() const { return byLine_; }
+    // Shows the same bytes as letters of another code page, or line by line.
+    void SetCodePage(velquor::CodePage page, bool byLine = false);
 
 signals:
-    // The user chose a code page in the box's menu.
-    void CodePageChosen(velquor::CodePage page);
+    // The user chose a code page in the box's menu, or the reading line by line.
+    void CodePageChosen(velquor::CodePage page, bool byLine = false);
 
 protected:
     bool event(QEvent* event) override;
@@ -62,6 +71,12 @@ protected:
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
 
 private:
+    void fill(std::span<const std::string_view> parts, velquor::CodePage page, bool byLine,
+              const FillProgress& progress);
+    void appendByLine(std::string_view bytes);
+    // The code page typed text is stored in: the box's, or, read line by
+    // line, that of the line it goes into.
+    velquor::CodePage typingPage() const;
     void applyWindowFont();
     // Starts an empty document, with room for capacity bytes of text.
     void startDocument(std::size_t capacity);
@@ -75,4 +90,9 @@ private:
     std::string_view displayed();
 
     velquor::CodePage codePage_ = velquor::CodePage::Utf8;
+    bool byLine_ = false;
+    // Offered for the reading line by line in a box read as UTF-8: the
+    // commonest legacy page until the box has shown another.
+    velquor::CodePage lastLegacyPage_ = velquor::CodePage::Windows1251;
+    LegacyMarks* legacyMarks_;  // a child of the box
 };

@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A list that mixes UTF-8 lines with Windows-1251 lines, read line by line:
+// through the real window and the real result box, with real keystrokes.
+
+#include "GuiTestMain.h"
+#include "Iconv.h"
+#include "WindowFixture.h"
+
+#include <velquor/MixedLines.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+using velquor::CodePage;
+
+namespace {
+
+std::string cp1251(std::string_view utf8) { return *reference::iconvConvert(utf8, "UTF-8", "CP1251"); }
+
+// A key stroke, or a run of the same one.
+struct Keys {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    int times = 1;
+};
+
+const std::string ivanUtf8 = "Иванов Иван <ivan@mail.ru>";
+const std::string petrUtf8 = "Иванов Пётр <petr@mail.ru>";
+const std::string anna1251 = cp1251("Иванова Анна <anna@mail.ru>");
+const std::string olga1251 = cp1251("Иванова Ольга <olga@mail.ru>");
+// Two UTF-8 lines, two Windows-1251 lines, in turn.
+const std::string fourLines = ivanUtf8 + "\r\n" + anna1251 + "\r\n" + petrUtf8 + "\r\n" + olga1251 + "\r\n";
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Keys)
+
+class MixedListTest : public QObject, WindowFixture {
+    Q_OBJECT
+
+    TMemo* box() { return form->Memo1; }
+    std::string boxBytes() { return std::string(box()->Bytes().view()); }
+
+    void press(const std::vector<Keys>& strokes)
+    {
+        for (const Keys& k : strokes)
+            for (int i = 0; i < k.times; ++i)
+                QTest::keyClick(box(), k.key, k.modifiers);
+    }
+
+    // Types text one key event a character, as a keyboard with a Russian
+    // layout would (Qt's test keyboard knows only ASCII).
+    static void type(QWidget* into, const QString& text)
+    {
+        for (const uint c : text.toUcs4()) {
+            const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+            QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, character);
+            QApplication::sendEvent(into, &down);
+        }
+    }
+
+    QMenu* codePageMenu()
+    {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(20, 20), box()->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(box(), &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu ? menu->findChild<QMenu*>(QStringLiteral("codePageMenu")) : nullptr;
+    }
+
+private slots:
+    void init() { QVERIFY(showWindow()); }
+    void cleanup()
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        closeWindow();
+    }
+
+    // The whole road: open, type the fragment, pick, read the letters, join
+    // lines of both kinds with Delete, type into each kind, save, compare.
+    void aMixedListThroughTheWindow()
+    {
+        std::string list;
+        for (int i = 0; i < 100; ++i)
+            list += "user" + std::to_string(i) + "@mail.ru\r\n";
+        list += fourLines + "Петров Пётр <p@mail.ru>\n" + cp1251("Петрова Анна") + "\r\n" + fourLines;
+        DialogAnswers dialogs;
+        MessageBoxWatcher boxes;
+        open(q(dir->write("list.txt", list)), dialogs);
+        QCOMPARE(form->ComboBox1->CodePage(), CodePage::Windows1251);
+        QVERIFY(form->ComboBox1->ReadByLine());
+
+        form->XPEdit1->clear();
+        type(form->XPEdit1, QStringLiteral("Иванов"));
+        QTest::mouseClick(form->XPButton2, Qt::LeftButton);
+        const QString fourShown = QStringLiteral("Иванов Иван <ivan@mail.ru>\r\nИванова Анна <anna@mail.ru>\r\n"
+                                                 "Иванов Пётр <petr@mail.ru>\r\nИванова Ольга <olga@mail.ru>\r\n");
+        QCOMPARE(box()->text(), fourShown + fourShown);
+        QCOMPARE(boxBytes(), fourLines + fourLines);
+
+        box()->setFocus();
+        // Line 1 (UTF-8) joined with line 2 (Windows-1251), a letter typed at
+        // its end; then line 3 (Windows-1251, was line 4) joined with the
+        // UTF-8 line after it; a letter typed at the start of a UTF-8 line.
+        press({{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_End}, {Qt::Key_Delete}, {Qt::Key_End}});
+        type(box(), QStringLiteral("Ж"));
+        press({{Qt::Key_Down, {}, 2}, {Qt::Key_End}, {Qt::Key_Delete}, {Qt::Key_Down, {}, 2}, {Qt::Key_Home}});
+        type(box(), QStringLiteral("Ж"));
+        const std::string edited = ivanUtf8 + anna1251 + "\xC6\r\n" + petrUtf8 + "\r\n" + olga1251 + ivanUtf8 + "\r\n"
+                                   + anna1251 + "\r\nЖ" + petrUtf8 + "\r\n" + olga1251 + "\r\n";
+        QCOMPARE(QByteArray::fromStdString(boxBytes()).toHex(' '), QByteArray::fromStdString(edited).toHex(' '));
+
+        const std::string saved = dir->file("saved.txt");
+        save(q(saved), dialogs);
+        QCOMPARE(boxes.shown, 0);
+        QCOMPARE(TempDir::read(saved), edited);
+    }
+
+    void editsKeepEachLinesBytes_data()
+    {
+        QTest::addColumn<std::vector<Keys>>("strokes");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::string>("after");
+        QTest::newRow("Windows-1251 line joined with the UTF-8 line after it, by Backspace")
+            << std::vector<Keys>{{Qt::Key_Down, {}, 2}, {Qt::Key_Backspace}} << QString()
+            << ivanUtf8 + "\r\n" + anna1251 + petrUtf8 + "\r\n" + olga1251 + "\r\n";
+        QTest::newRow("typed at the start of a Windows-1251 line, a letter it lacks becomes ?")
+            << std::vector<Keys>{{Qt::Key_Down}} << QStringLiteral("Ωя")
+            << ivanUtf8 + "\r\n?\xFF" + anna1251 + "\r\n" + petrUtf8 + "\r\n" + olga1251 + "\r\n";
+        QTest::newRow("typed at the end of a UTF-8 line before a Windows-1251 line")
+            << std::vector<Keys>{{Qt::Key_End}} << QStringLiteral("Ωя")
+            << ivanUtf8 + "Ωя\r\n" + anna1251 + "\r\n" + petrUtf8 + "\r\n" + olga1251 + "\r\n";
+        QTest::newRow("Enter inside a Windows-1251 line makes two, typing goes on in it")
+            << std::vector<Keys>{{Qt::Key_Down}, {Qt::Key_Right, {}, 7}, {Qt::Key_Return}} << QStringLiteral("я")
+            << ivanUtf8 + "\r\n" + anna1251.substr(0, 7) + "\r\n\xFF" + anna1251.substr(7) + "\r\n" + petrUtf8 + "\r\n"
+                   + olga1251 + "\r\n";
+        QTest::newRow("a whole Windows-1251 line selected and typed over")
+            << std::vector<Keys>{{Qt::Key_Down}, {Qt::Key_End, Qt::ShiftModifier}} << QStringLiteral("Юя")
+            << ivanUtf8 + "\r\n\xDE\xFF\r\n" + petrUtf8 + "\r\n" + olga1251 + "\r\n";
+        QTest::newRow("a selection across both kinds deleted")
+            << std::vector<Keys>{{Qt::Key_Right, {}, 7}, {Qt::Key_Down, Qt::ShiftModifier, 2}, {Qt::Key_Delete}}
+            << QString() << ivanUtf8.substr(0, 7) + petrUtf8.substr(7) + "\r\n" + olga1251 + "\r\n";
+    }
+    void editsKeepEachLinesBytes()
+    {
+        QFETCH(std::vector<Keys>, strokes);
+        QFETCH(QString, typed);
+        QFETCH(std::string, after);
+        const std::string_view parts[] = {fourLines};
+        box()->SetBytesByLine(parts, CodePage::Windows1251);
+        box()->setFocus();
+        press(strokes);
+        type(box(), typed);
+        QCOMPARE(QByteArray::fromStdString(boxBytes()).toHex(' '), QByteArray::fromStdString(after).toHex(' '));
+        // Undone, every byte is back; redone, the edit again.
+        while (box()->isUndoAvailable())
+            press({{Qt::Key_Z, Qt::ControlModifier}});
+        QCOMPARE(boxBytes(), fourLines);
+        while (box()->isRedoAvailable())
+            press({{Qt::Key_Y, Qt::ControlModifier}});
+        QCOMPARE(boxBytes(), after);
+    }
+
+    // The case the editor's own ranges get wrong: text put back by undo
+    // where two kinds of line meet.
+    void undoGivesBackAWholeLineBetweenLinesOfTheOtherKind()
+    {
+        const std::string_view parts[] = {fourLines};
+        box()->SetBytesByLine(parts, CodePage::Windows1251);
+        box()->setFocus();
+        press({{Qt::Key_Down}, {Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_X, Qt::ControlModifier}});
+        QCOMPARE(boxBytes(), ivanUtf8 + "\r\n" + petrUtf8 + "\r\n" + olga1251 + "\r\n");
+        press({{Qt::Key_Z, Qt::ControlModifier}});
+        QCOMPARE(boxBytes(), fourLines);
+        press({{Qt::Key_Y, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_Y, Qt::ControlModifier}});
+        QCOMPARE(boxBytes(), ivanUtf8 + "\r\n" + petrUtf8 + "\r\n" + olga1251 + "\r\n");
+    }
+
+    // Copied text goes in as typed text does: in the page of the line it goes into.
+    void copyAndPasteInsideTheBox()
+    {
+        const std::string stray = "Кузнецов Алексей Петрович\xFF";
+        const std::string list = stray + "\r\n" + anna1251 + "\r\n";
+        const std::string_view parts[] = {list};
+        box()->SetBytesByLine(parts, CodePage::Windows1251);
+        QCOMPARE(box()->text(), QStringLiteral("Кузнецов Алексей Петрович\uF7FF\r\nИванова Анна <anna@mail.ru>\r\n"));
+        box()->setFocus();
+        // "Иванова" copied from the Windows-1251 line to the UTF-8 line's
+        // start; the stray byte's mark copied into the Windows-1251 line.
+        press({{Qt::Key_Down}, {Qt::Key_Right, Qt::ShiftModifier, 7}, {Qt::Key_C, Qt::ControlModifier},
+               {Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_End},
+               {Qt::Key_Left, Qt::ShiftModifier}, {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_Down},
+               {Qt::Key_End}, {Qt::Key_V, Qt::ControlModifier}});
+        QCOMPARE(boxBytes(), "Иванова" + stray + "\r\n" + anna1251 + "?\r\n");
+        // Delete on the stray byte's mark takes that byte alone.
+        press({{Qt::Key_Up}, {Qt::Key_End}, {Qt::Key_Backspace}, {Qt::Key_Backspace}});
+        QCOMPARE(boxBytes(), "Иванова" + stray.substr(0, stray.size() - 3) + "\r\n" + anna1251 + "?\r\n");
+    }
+
+    void theMenuShowsTheReadingAndLeavesIt()
+    {
+        DialogAnswers dialogs;
+        open(q(dir->write("list.txt", fourLines)), dialogs);
+        QCOMPARE(pick(QStringLiteral("Иванов")), fourLines);
+        QMenu* pages = codePageMenu();
+        QVERIFY(pages);
+        QStringList checked;
+        QAction* whole1251 = nullptr;
+        for (QAction* item : pages->actions()) {
+            if (item->isChecked())
+                checked << item->text();
+            if (item->text() == QStringLiteral("Windows-1251"))
+                whole1251 = item;
+        }
+        QCOMPARE(checked, QStringList{"UTF-8 + Windows-1251"});
+        QCOMPARE(pages->actions().last()->text(), QStringLiteral("UTF-8 + Windows-1251"));
+
+        // The whole box in one code page: the same bytes, the UTF-8 lines as
+        // Windows-1251 letters, and the next pick looks for the one form.
+        QVERIFY(whole1251);
+        whole1251->trigger();
+        QVERIFY(!box()->ReadByLine());
+        QCOMPARE(boxBytes(), fourLines);
+        QCOMPARE(box()->text(), QString::fromStdString(std::string(
+                                    velquor::bytesToDisplay(fourLines, CodePage::Windows1251).view())));
+        QCOMPARE(pick(QStringLiteral("Иванов")), anna1251 + "\r\n" + olga1251 + "\r\n");
+
+        // And back: line by line again.
+        pages = codePageMenu();
+        QVERIFY(pages);
+        pages->actions().last()->trigger();
+        QVERIFY(box()->ReadByLine());
+        QVERIFY(form->ComboBox1->ReadByLine());
+        QCOMPARE(pick(QStringLiteral("Иванов")), fourLines);
+    }
+};
+
+VELQUOR_GUI_TEST_MAIN(MixedListTest)
+#include "MixedListTest.moc"
