@@ -256,6 +256,11 @@ std::function<bool(const velquor::PieceSink&)> TMemo::BytesWriter(std::size_t& t
 {
     const std::string_view text = displayed();
     textSize = text.size();
+    if (byLine_) {
+        return [text, stretches = legacyMarks_->Stretches(), page = codePage_](const velquor::PieceSink& sink) {
+            return velquor::mixedFromDisplay(text, stretches, page, sink);
+        };
+    }
     return [text, page = codePage_](const velquor::PieceSink& sink) {
         return velquor::displayToBytesInPieces(text, page, sink);
     };
