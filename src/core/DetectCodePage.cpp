@@ -27,18 +27,15 @@ constexpr std::size_t reachBack = 256;
 constexpr std::size_t reachForward = 4096;
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
-bool isAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
-
 // Appends to sample the lines of window that hold non-ASCII bytes.
 void sampleWindow(std::string_view text, std::size_t from, std::size_t to, std::string& sample)
 {
     std::size_t at = from;
     while (at < to && sample.size() < sampleLimit) {
-        const auto high = std::find_if_not(text.begin() + static_cast<std::ptrdiff_t>(at),
-                                           text.begin() + static_cast<std::ptrdiff_t>(to), isAscii);
-        if (high == text.begin() + static_cast<std::ptrdiff_t>(to))
+        const auto* const base = reinterpret_cast<const utf8::Byte*>(text.data());
+        const auto hit = static_cast<std::size_t>(utf8::skipAscii(base + at, base + to) - base);
+        if (hit >= to)
             return;
-        const auto hit = static_cast<std::size_t>(high - text.begin());
         std::size_t start = hit;
         while (start > 0 && hit - start < reachBack && !isLineEnd(text[start - 1]))
             --start;
