@@ -176,6 +176,24 @@ bool fileHolds(const std::string& path, const std::vector<std::string_view>& par
 }
 
 // As the save command writes the box.
+// The lines of a and b in turn: a's first, b's second, a's third... Both
+// hold the same number of lines, each ending in CR LF.
+std::string everyOtherLine(std::string_view a, std::string_view b)
+{
+    std::string mixed;
+    mixed.reserve(std::max(a.size(), b.size()));
+    bool fromA = true;
+    while (!a.empty() && !b.empty()) {
+        const std::size_t aEnd = a.find('\n') + 1;
+        const std::size_t bEnd = b.find('\n') + 1;
+        mixed += fromA ? a.substr(0, aEnd) : b.substr(0, bEnd);
+        a.remove_prefix(aEnd);
+        b.remove_prefix(bEnd);
+        fromA = !fromA;
+    }
+    return mixed;
+}
+
 void saveBox(const std::string& path, TMemo& box)
 {
     velquor::saveFile(path, [&](const velquor::PieceSink& sink) { return box.WriteBytes(sink); });
@@ -447,6 +465,19 @@ int main(int argc, char** argv)
     const Timing save1251 = measure(r, [&] { saveBox(out, box); });
     row("save Russian pick, Windows-1251", save1251);
     const bool savedExactly = box.Bytes().view() == russian1251;
+    // The same pick as a list merged from two sources gives it, read line by
+    // line: its lines in turn UTF-8 and Windows-1251.
+    const std::string russianMixed = everyOtherLine(russianUtf8, russian1251);
+    const Timing showMixed = measure(r, [&] {
+        box.Clear();
+        const std::string_view parts[] = {russianMixed};
+        box.SetBytesByLine(parts, velquor::CodePage::Windows1251);
+        box.repaint();
+    });
+    row("show Russian pick, mixed by line", showMixed);
+    const Timing saveMixed = measure(r, [&] { saveBox(out, box); });
+    row("save Russian pick, mixed by line", saveMixed);
+    const bool mixedSavedExactly = box.Bytes().view() == russianMixed;
     box.Clear();
 
     Timing rg, grep;
@@ -493,6 +524,9 @@ int main(int argc, char** argv)
     ratio("show_1251/show_utf8", show1251.median / showUtf8.median);
     ratio("save_1251/save_utf8", save1251.median / saveUtf8.median);
     std::printf("russian_1251_saved_exactly %s\n", savedExactly ? "yes" : "NO");
+    ratio("show_mixed/show_utf8", showMixed.median / showUtf8.median);
+    ratio("save_mixed/save_utf8", saveMixed.median / saveUtf8.median);
+    std::printf("russian_mixed_saved_exactly %s\n", mixedSavedExactly ? "yes" : "NO");
     const bool namedListsRight = reportNamedListDetection(namedListDetection);
-    return savedExactly && namedListsRight ? 0 : 1;
+    return savedExactly && mixedSavedExactly && namedListsRight ? 0 : 1;
 }

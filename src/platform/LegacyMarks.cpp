@@ -40,10 +40,13 @@ std::vector<LegacyMarks::Run> LegacyMarks::runsIn(long position, long length)
 {
     std::vector<Run> runs;
     const long end = position + length;
-    for (long at = position; at < end;) {
+    // The editor merges neighbouring runs of one value, and this indicator
+    // has two: runs alternate, and one look at a value does for all.
+    bool legacy = position < end
+                  && editor_.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, legacyIndicator, position) != 0;
+    for (long at = position; at < end; legacy = !legacy) {
         long runEnd = editor_.SendScintilla(QsciScintillaBase::SCI_INDICATOREND, legacyIndicator, at);
         runEnd = runEnd <= at ? end : std::min(runEnd, end);
-        const bool legacy = editor_.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, legacyIndicator, at) != 0;
         runs.push_back({runEnd - at, legacy});
         at = runEnd;
     }
