@@ -6,6 +6,7 @@
 #include "platform/BoxText.h"
 #include "platform/ByteMarks.h"
 #include "platform/EditorIdleWork.h"
+#include "platform/LongWork.h"
 
 #include <velquor/Errors.h>
 #include <velquor/MixedLines.h>
@@ -268,18 +269,40 @@ std::function<bool(const velquor::PieceSink&)> TMemo::BytesWriter(std::size_t& t
 
 void TMemo::Clear() { SetBytes(std::string_view(), codePage_); }
 
-void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
+bool TMemo::SetCodePage(velquor::CodePage page, bool byLine)
 {
     if (page == codePage_ && byLine == byLine_)
-        return;
-    // The box's bytes must outlive the box's text, which SetBytes replaces.
+        return true;
+    const velquor::CodePage pageBefore = codePage_;
+    const bool byLineBefore = byLine_;
+    const velquor::CodePage lastLegacyBefore = lastLegacyPage_;
+    LongWork work(window(), this);
+    // The box's bytes must outlive the box's text, which fill replaces.
+    // Nothing takes input while the work runs, so the text stays as it is.
     velquor::ByteBuffer bytes;
-    WriteBytes([&](std::string_view piece) {
-        bytes.append(piece.data(), piece.size());
+    std::size_t size = 0;
+    const auto write = BytesWriter(size);
+    if (!work.Run([&](velquor::Progress&) {
+            write([&](std::string_view piece) {
+                bytes.append(piece.data(), piece.size());
+                return true;
+            });
+        }))
+        return false;
+    const std::string_view parts[] = {bytes.view()};
+    fill(parts, page, byLine, [&](std::size_t done, std::size_t total) {
+        return work.Step(static_cast<double>(done) / static_cast<double>(total));
+    });
+    if (!work.Progress().cancelled())
+        return true;
+    // Stopped halfway: the box shows its bytes as before, the bar going on
+    // until they are all back.
+    fill(parts, pageBefore, byLineBefore, [&](std::size_t done, std::size_t total) {
+        work.Step(static_cast<double>(done) / static_cast<double>(total));
         return true;
     });
-    const std::string_view parts[] = {bytes.view()};
-    fill(parts, page, byLine, {});
+    lastLegacyPage_ = lastLegacyBefore;
+    return false;
 }
 
 velquor::CodePage TMemo::typingPage() const
@@ -395,8 +418,8 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
         group->addAction(item);
         connect(item, &QAction::triggered, this, [this, page] {
             TApplication::RunCommand([&] {
-                SetCodePage(page);
-                emit CodePageChosen(page);
+                if (SetCodePage(page))
+                    emit CodePageChosen(page);
             });
         });
     }
@@ -409,8 +432,8 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
     group->addAction(byLine);
     connect(byLine, &QAction::triggered, this, [this, legacy] {
         TApplication::RunCommand([&] {
-            SetCodePage(legacy, true);
-            emit CodePageChosen(legacy, true);
+            if (SetCodePage(legacy, true))
+                emit CodePageChosen(legacy, true);
         });
     });
     // From the keyboard the menu opens at the caret, not where the mouse is.

@@ -176,6 +176,26 @@ private slots:
         save(q(target), dialogs);
         QCOMPARE(TempDir::read(target).size(), lines.size());
     }
+
+    void aStoppedCodePageChangeLeavesTheBoxAsItWas()
+    {
+        // Windows-1251 bytes shown as UTF-8: every letter a stray-byte mark.
+        std::string lines;
+        for (int i = 0; lines.size() < (std::size_t(32) << 20); ++i)
+            lines += "\xcf\xf0\xe8\xe2\xe5\xf2" + std::to_string(i) + "@mail.ru\r\n";
+        form->Memo1->SetBytes(lines, velquor::CodePage::Utf8);
+
+        pressEscapeOn(form->Memo1);
+        form->Memo1->SetCodePage(velquor::CodePage::Windows1251);
+        QCOMPARE(form->Memo1->CodePage(), velquor::CodePage::Utf8);
+        QVERIFY(form->Memo1->Bytes().view() == lines);
+
+        // Not stopped, it shows the letters.
+        form->Memo1->SetCodePage(velquor::CodePage::Windows1251);
+        QCOMPARE(form->Memo1->CodePage(), velquor::CodePage::Windows1251);
+        QVERIFY(form->Memo1->Bytes().view() == lines);
+        QCOMPARE(form->Memo1->text(0).left(6), QStringLiteral("Привет"));
+    }
 };
 
 VELQUOR_GUI_TEST_MAIN(LongWorkTest)

@@ -52,8 +52,9 @@ public:
     // The box's code page; read line by line, that of the lines that are not UTF-8.
     velquor::CodePage CodePage() const { return codePage_; }
     bool ReadByLine() const { return byLine_; }
-    // Shows the same bytes as letters of another code page, or line by line.
-    void SetCodePage(velquor::CodePage page, bool byLine = false);
+    // Shows the same bytes as letters of another code page, or line by line;
+    // as long work, which Esc stops, leaving the box as it was (then false).
+    bool SetCodePage(velquor::CodePage page, bool byLine = false);
 
 signals:
     // The user chose a code page in the box's menu, or the reading line by line.
