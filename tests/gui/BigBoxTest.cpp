@@ -105,8 +105,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!timers.anyRunning(), 10000);
         QTest::qWait(200);
         QVERIFY(!timers.anyRunning());
-        // What is on screen is wrapped all the same.
-        QTest::keyClick(memo.get(), Qt::Key_Down, Qt::ControlModifier);
+        // The lines just past the screen were laid out before the pause.
         QVERIFY(send(QsciScintilla::SCI_WRAPCOUNT, 999) > 1);
     }
 
