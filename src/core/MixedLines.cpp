@@ -56,6 +56,14 @@ bool isUtf8Line(std::string_view line) { return detail::readsAsUtf8(line); }
 MixedDisplay mixedToDisplay(std::string_view bytes, CodePage legacyPage)
 {
     MixedDisplay display;
+    mixedToDisplay(bytes, legacyPage, display);
+    return display;
+}
+
+void mixedToDisplay(std::string_view bytes, CodePage legacyPage, MixedDisplay& display)
+{
+    display.text.clear();
+    display.legacy.clear();
     display.text.reserve(bytes.size() * detail::maxDisplayBytesPerByte + 2);
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
@@ -78,7 +86,23 @@ MixedDisplay mixedToDisplay(std::string_view bytes, CodePage legacyPage)
         p = next;
     }
     display.text.commit(static_cast<std::size_t>(out - start));
-    return display;
+}
+
+std::size_t mixedDisplaySize(std::string_view bytes, CodePage legacyPage)
+{
+    std::size_t size = 0;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* const contentEnd = lineContentEnd(p, end);
+        const char* const next = pastLineEnd(contentEnd, end);
+        const std::string_view line(p, static_cast<std::size_t>(contentEnd - p));
+        size += static_cast<std::size_t>(next - contentEnd)
+                + (isUtf8Line(line) ? displaySizeHint(line, CodePage::Utf8) + 2 * detail::strayCount(line)
+                                    : displaySizeHint(line, legacyPage));
+        p = next;
+    }
+    return size;
 }
 
 bool mixedFromDisplay(std::string_view display, std::span<const TextStretch> legacy, CodePage legacyPage,

@@ -377,6 +377,19 @@ bool readsAsUtf8(std::string_view bytes)
     return strays * 10 <= characters;
 }
 
+std::size_t strayCount(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const Byte*>(bytes.data());
+    const Byte* const end = p + bytes.size();
+    std::size_t strays = 0;
+    for (p = skipAscii(p, end); p < end; p = skipAscii(p, end)) {
+        const std::size_t length = displayableLength(p, end);
+        strays += length == 0;
+        p += length ? length : 1;
+    }
+    return strays;
+}
+
 char32_t characterOf(unsigned char b, CodePage page)
 {
     const auto& encoded = singleByteTables(page).toUtf8[b];

@@ -18,6 +18,9 @@ inline constexpr std::size_t maxDisplayBytesPerByte = 3;
 // detectCodePage judges a whole list: read as UTF-8 they show letters.
 bool readsAsUtf8(std::string_view bytes);
 
+// How many of the bytes a UTF-8 box shows as byte marks.
+std::size_t strayCount(std::string_view bytes);
+
 // The character byte b stands for in a single-byte code page.
 char32_t characterOf(unsigned char b, CodePage page);
 

@@ -134,9 +134,7 @@ void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page
     std::size_t capacity = 0;
     for (const std::string_view part : parts) {
         total += part.size();
-        // Read line by line, some lines grow as the legacy page's do, others not at all.
-        capacity += byLine ? (part.size() + velquor::displaySizeHint(part, page)) / 2
-                           : velquor::displaySizeHint(part, page);
+        capacity += byLine ? velquor::mixedDisplaySize(part, page) : velquor::displaySizeHint(part, page);
     }
     bool filled = false;
     bool cancelled = false;
@@ -160,6 +158,7 @@ void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page
         // In pieces that end at a line end, each converted as it goes in (no
         // copy of the whole), and between which the window keeps painting.
         constexpr std::size_t pieceSize = std::size_t(8) << 20;
+        velquor::MixedDisplay byLineScratch;
         std::size_t done = 0;
         for (const std::string_view part : parts) {
             for (std::size_t at = 0; filled && !cancelled && at < part.size();) {
@@ -169,7 +168,7 @@ void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page
                     end = lineEnd == std::string_view::npos ? part.size() : lineEnd + 1;
                 }
                 if (byLine) {
-                    appendByLine(part.substr(at, end - at));
+                    appendByLine(part.substr(at, end - at), byLineScratch);
                 } else {
                     const velquor::ConvertedBytes display = velquor::bytesToDisplay(part.substr(at, end - at), page);
                     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(display.view().size()), display.view().data());
@@ -203,9 +202,9 @@ void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page
     EditorIdleWork::noteUse();
 }
 
-void TMemo::appendByLine(std::string_view bytes)
+void TMemo::appendByLine(std::string_view bytes, velquor::MixedDisplay& display)
 {
-    const velquor::MixedDisplay display = velquor::mixedToDisplay(bytes, codePage_);
+    velquor::mixedToDisplay(bytes, codePage_, display);
     const auto at = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(display.text.size()), display.text.data());
     legacyMarks_->MarkFilled(at, display.legacy);

@@ -44,6 +44,7 @@ Shown show(std::string_view bytes, CodePage page)
 {
     const velquor::MixedDisplay display = velquor::mixedToDisplay(bytes, page);
     Shown shown{std::string(display.text.view()), {}};
+    EXPECT_EQ(velquor::mixedDisplaySize(bytes, page), shown.text.size()) << "the box's room is not the text's size";
     for (const TextStretch& s : display.legacy)
         shown.legacyText.push_back(shown.text.substr(s.start, s.length));
     EXPECT_EQ(save(display.text.view(), display.legacy, page), bytes) << "shown and saved, the bytes differ";

@@ -31,6 +31,8 @@ public:
     // Room for count more bytes at end(), to be filled and then committed.
     char* end() { return data_ + size_; }
     void commit(std::size_t count) { size_ += count; }
+    // Empties the block, keeping its memory for what comes next.
+    void clear() { size_ = 0; }
 
     const char* data() const { return data_; }
     std::size_t size() const { return size_; }

@@ -38,6 +38,12 @@ bool isUtf8Line(std::string_view line);
 
 // The list's bytes read line by line. Throws Error("Out of memory").
 MixedDisplay mixedToDisplay(std::string_view bytes, CodePage legacyPage);
+// The same into a display of earlier bytes, whose memory it reuses: fresh
+// memory costs more than the conversion, for a list shown piece by piece.
+void mixedToDisplay(std::string_view bytes, CodePage legacyPage, MixedDisplay& into);
+
+// How many bytes of text mixedToDisplay makes of bytes, exactly.
+std::size_t mixedDisplaySize(std::string_view bytes, CodePage legacyPage);
 
 // The box's text back as the list's bytes: the legacy stretches through the
 // legacy page (a character it lacks becomes "?"), the rest as UTF-8 with its

@@ -8,6 +8,7 @@
 // move the focus.
 
 #include <velquor/CodePage.h>
+#include <velquor/MixedLines.h>
 #include <velquor/Transcode.h>
 
 #include <Qsci/qsciscintilla.h>
@@ -74,7 +75,8 @@ protected:
 private:
     void fill(std::span<const std::string_view> parts, velquor::CodePage page, bool byLine,
               const FillProgress& progress);
-    void appendByLine(std::string_view bytes);
+    // Shows bytes line by line at the end, through display's memory.
+    void appendByLine(std::string_view bytes, velquor::MixedDisplay& display);
     // The code page typed text is stored in: the box's, or, read line by
     // line, that of the line it goes into.
     velquor::CodePage typingPage() const;
