@@ -196,7 +196,7 @@ std::string everyOtherLine(std::string_view a, std::string_view b)
 
 void saveBox(const std::string& path, TMemo& box)
 {
-    velquor::saveFile(path, [&](const velquor::PieceSink& sink) { return box.WriteBytes(sink); });
+    velquor::saveFile(path, [&](const velquor::PieceSink& sink) { box.WriteBytes(sink); });
 }
 
 // The longest the event loop is kept from input while the box finishes its

@@ -79,10 +79,7 @@ void checkConversions(std::string_view text, std::string_view typed)
         if (velquor::displayToBytes(shown.view(), page).view() != text)
             fail("bytes do not come back from the box");
         std::string pieces;
-        velquor::displayToBytesInPieces(shown.view(), page, [&](std::string_view piece) {
-            pieces += piece;
-            return true;
-        });
+        velquor::displayToBytesInPieces(shown.view(), page, [&](std::string_view piece) { pieces += piece; });
         if (pieces != text)
             fail("bytes written in pieces differ from the box's bytes");
         // Text that never went through the box must not break the save either.
@@ -103,10 +100,7 @@ void checkMixedReading(std::string_view text, std::string_view typed)
     const auto save = [](std::string_view display, std::span<const velquor::TextStretch> legacy,
                          velquor::CodePage page) {
         std::string saved;
-        velquor::mixedFromDisplay(display, legacy, page, [&](std::string_view piece) {
-            saved += piece;
-            return true;
-        });
+        velquor::mixedFromDisplay(display, legacy, page, [&](std::string_view piece) { saved += piece; });
         return saved;
     };
     for (const velquor::CodePage page : velquor::allCodePages) {

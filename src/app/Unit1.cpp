@@ -8,12 +8,7 @@
 #include <platform/LongWork.h>
 #include <platform/WindowFont.h>
 #include <platform/XPThemeAPI.h>
-#include <velquor/DetectCodePage.h>
-#include <velquor/DetectMixedLines.h>
-#include <velquor/MixedLines.h>
-#include <velquor/Pick.h>
-#include <velquor/SaveFile.h>
-#include <velquor/SourceText.h>
+#include <velquor/ListSession.h>
 
 #include <QDesktopServices>
 #include <QFile>
@@ -38,12 +33,10 @@ velquor::PieceSink inSlices(const velquor::PieceSink& sink, velquor::Progress& p
         while (!bytes.empty()) {
             progress.checkpoint();
             const std::string_view part = bytes.substr(0, slice);
-            if (!sink(part))
-                return false;
+            sink(part);
             progress.advance(part.size());
             bytes.remove_prefix(part.size());
         }
-        return true;
     };
 }
 
@@ -116,18 +109,10 @@ void TForm1::openList(const QString& path)
     BusyCursor busy;
     LongWork work(this, Memo1);
     const std::string file = localPath(path);
-    velquor::SourceText source;
-    velquor::CodePage page = velquor::CodePage::Utf8;
-    bool byLine = false;
-    // A cancelled open keeps the list loaded before.
-    if (!work.Run([&](velquor::Progress& progress) {
-            source = velquor::SourceText::load(file, &progress);
-            const std::optional<velquor::CodePage> legacy = velquor::detectMixedLines(source.text());
-            byLine = legacy.has_value();
-            page = legacy ? *legacy : velquor::detectCodePage(source.text());
-        }))
-        return;
-    ComboBox1->Assign(std::move(source), page, byLine);
+    velquor::OpenedList opened;
+    // A cancelled or failed open keeps the list loaded before.
+    work.Run([&](velquor::Progress& progress) { opened = velquor::ListSession::open(file, &progress); });
+    ComboBox1->Session().replace(std::move(opened));
     // The result most often belongs beside its list.
     SaveDialog1->InitialDir = QFileInfo(path).absolutePath();
 }
@@ -136,30 +121,20 @@ void TForm1::XPButton2Click(QObject*)
 {
     BusyCursor busy;
     LongWork work(this, Memo1);
-    const velquor::CodePage page = ComboBox1->CodePage();
-    const bool byLine = ComboBox1->ReadByLine();
-    Memo1->SetBytes(std::string_view(), page);
-    // A fragment with a letter the list's code page lacks is in no line.
-    const std::vector<std::string> fragments = velquor::fragmentForms(XPEdit1->text().toStdString(), page, byLine);
-    if (fragments.empty())
-        return;
+    // The job owns a share of the list it picks from: whatever is opened
+    // while it runs, its list lives until it ends.
+    const velquor::PickJob job = ComboBox1->Session().pick(XPEdit1->text().toStdString());
     // A cancelled pick leaves the box empty.
-    const std::string_view text = ComboBox1->Source().text();
-    std::vector<velquor::ByteBuffer> picked;
-    if (!work.Run([&](velquor::Progress& progress) {
-            picked = velquor::pickLineParts(text, fragments, velquor::pickThreads(text.size()), &progress);
-        }))
-        return;
-    std::vector<std::string_view> parts;
-    for (const velquor::ByteBuffer& part : picked)
-        parts.push_back(part.view());
+    Memo1->SetBytes(std::string_view(), job.codePage());
+    velquor::PickedLines picked;
+    work.Run([&](velquor::Progress& progress) { picked = job.run(&progress); });
     const auto step = [&](std::size_t done, std::size_t total) {
-        return work.Step(static_cast<double>(done) / static_cast<double>(total));
+        work.Step(static_cast<double>(done) / static_cast<double>(total));
     };
-    if (byLine)
-        Memo1->SetBytesByLine(parts, page, step);
+    if (picked.readByLine())
+        Memo1->SetBytesByLine(picked.parts(), picked.codePage(), step);
     else
-        Memo1->SetBytes(parts, page, step);
+        Memo1->SetBytes(picked.parts(), picked.codePage(), step);
 }
 
 void TForm1::XPButton3Click(QObject*)
@@ -175,7 +150,7 @@ void TForm1::XPButton3Click(QObject*)
     // stopped save leaves the old file as it was and nothing beside it.
     work.Run([&](velquor::Progress& progress) {
         progress.start(size);
-        velquor::saveFile(path, [&](const velquor::PieceSink& sink) { return write(inSlices(sink, progress)); });
+        velquor::ListSession::save(path, [&](const velquor::PieceSink& sink) { write(inSlices(sink, progress)); });
     });
 }
 

@@ -105,7 +105,7 @@ std::size_t mixedDisplaySize(std::string_view bytes, CodePage legacyPage)
     return size;
 }
 
-bool mixedFromDisplay(std::string_view display, std::span<const TextStretch> legacy, CodePage legacyPage,
+void mixedFromDisplay(std::string_view display, std::span<const TextStretch> legacy, CodePage legacyPage,
                       const PieceSink& sink)
 {
     // As a single-byte box is saved: on every core, in pieces that stay in
@@ -132,9 +132,10 @@ bool mixedFromDisplay(std::string_view display, std::span<const TextStretch> leg
     if (count == 1) {
         std::string piece(display.size(), '\0');
         piece.resize(makePiece(0, piece.data()));
-        return sink(piece);
+        sink(piece);
+        return;
     }
-    return runPiecePipeline(count, pieceSize + 4, makePiece, sink);
+    runPiecePipeline(count, pieceSize + 4, makePiece, sink);
 }
 
 std::vector<std::string> mixedFragmentForms(std::string_view typed, CodePage legacyPage)

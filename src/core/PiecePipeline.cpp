@@ -29,7 +29,7 @@ constexpr std::size_t none = static_cast<std::size_t>(-1);
 
 }  // namespace
 
-bool runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker& make, const PieceSink& sink)
+void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker& make, const PieceSink& sink)
 {
     const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
     const std::size_t slots = 2 * workers;
@@ -86,16 +86,11 @@ bool runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker
             ring.changed.wait(lock, [&] { return ring.readyIndex[slot] == index; });
             size = ring.sizes[slot];
         }
-        bool sunk = false;
         try {
-            sunk = sink(std::string_view(buffers[slot].get(), size));
+            sink(std::string_view(buffers[slot].get(), size));
         } catch (...) {
             stopAndJoin();
             throw;
-        }
-        if (!sunk) {
-            stopAndJoin();
-            return false;
         }
         std::lock_guard lock(ring.mutex);
         ring.readyIndex[slot] = none;
@@ -103,7 +98,6 @@ bool runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker
         ring.changed.notify_all();
     }
     stopAndJoin();
-    return true;
 }
 
 }  // namespace velquor

@@ -17,8 +17,8 @@ namespace velquor {
 // time for another piece.
 using PieceMaker = std::function<std::size_t(std::size_t index, char* into)>;
 
-// Makes pieces 0 to count - 1 and hands each to sink in order. Returns false,
-// once every worker has stopped, when sink did.
-bool runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker& make, const PieceSink& sink);
+// Makes pieces 0 to count - 1 and hands each to sink in order. What sink
+// throws is thrown on once every worker has stopped.
+void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker& make, const PieceSink& sink);
 
 }  // namespace velquor

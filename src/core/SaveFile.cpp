@@ -103,10 +103,10 @@ private:
 
 void saveFile(const std::string& path, std::string_view bytes)
 {
-    saveFile(path, [bytes](const PieceSink& sink) { return sink(bytes); });
+    saveFile(path, [bytes](const PieceSink& sink) { sink(bytes); });
 }
 
-void saveFile(const std::string& path, const std::function<bool(const PieceSink&)>& produce)
+void saveFile(const std::string& path, const std::function<void(const PieceSink&)>& produce)
 {
     const std::string target = resolveLinks(path);
     const Error cannotCreate(messages::cannotCreateFile(path));
@@ -130,8 +130,11 @@ void saveFile(const std::string& path, const std::function<bool(const PieceSink&
         ::fchmod(temporary.fd(), modeForNewFile());
     }
 
-    const bool written = produce([&](std::string_view piece) { return temporary.write(piece); });
-    if (!written || !temporary.sync() || !temporary.close())
+    produce([&](std::string_view piece) {
+        if (!temporary.write(piece))
+            throw Error(messages::streamWriteError);
+    });
+    if (!temporary.sync() || !temporary.close())
         throw Error(messages::streamWriteError);
     if (!temporary.renameTo(target))
         throw cannotCreate;

@@ -320,10 +320,12 @@ std::optional<std::string> encodeStrict(std::string_view utf8, CodePage page)
     return out;
 }
 
-bool displayToBytesInPieces(std::string_view display, CodePage page, const PieceSink& sink)
+void displayToBytesInPieces(std::string_view display, CodePage page, const PieceSink& sink)
 {
-    if (page == CodePage::Utf8)
-        return sink(utf8FromDisplay(display).view());
+    if (page == CodePage::Utf8) {
+        sink(utf8FromDisplay(display).view());
+        return;
+    }
     // Encoded on every core, in pieces that stay in the cache while they
     // are written: no fresh memory the size of the whole box. A piece starts
     // where a character does; none grows, each character giving one byte.
@@ -339,10 +341,12 @@ bool displayToBytesInPieces(std::string_view display, CodePage page, const Piece
             ++start;
         return start;
     };
-    if (display.size() <= pieceSize)
-        return sink(singleByteFromDisplay(display, page).view());
+    if (display.size() <= pieceSize) {
+        sink(singleByteFromDisplay(display, page).view());
+        return;
+    }
     const std::size_t count = (display.size() + pieceSize - 1) / pieceSize;
-    return runPiecePipeline(
+    runPiecePipeline(
         count, pieceSize + 4,
         [&](std::size_t index, char* into) {
             bool missing = false;

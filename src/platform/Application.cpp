@@ -3,6 +3,8 @@
 
 #include "platform/WindowFont.h"
 
+#include <velquor/Cancelled.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -78,6 +80,8 @@ void TApplication::RunCommand(const std::function<void()>& command)
     try {
         command();
         return;
+    } catch (const velquor::Cancelled&) {
+        return;  // the user stopped it: nothing to tell
     } catch (const std::bad_alloc&) {
         message = QStringLiteral("Out of memory");
     } catch (const std::exception& error) {

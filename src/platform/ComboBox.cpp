@@ -9,11 +9,4 @@ TComboBox::TComboBox(QWidget* parent) : QWidget(parent)
     hide();
 }
 
-void TComboBox::Assign(velquor::SourceText source, velquor::CodePage page, bool byLine)
-{
-    source_ = std::move(source);
-    codePage_ = page;
-    byLine_ = byLine;
-}
-
-std::vector<std::string_view> TComboBox::Items() const { return velquor::splitLines(source_.raw()); }
+std::vector<std::string_view> TComboBox::Items() const { return velquor::splitLines(session_.source()->raw()); }

@@ -92,7 +92,7 @@ void LongWork::showProgress(double fraction)
     bar_->setValue(static_cast<int>(fraction * 1000));
 }
 
-bool LongWork::Run(const std::function<void(velquor::Progress&)>& job)
+void LongWork::Run(const std::function<void(velquor::Progress&)>& job)
 {
     std::exception_ptr failure;
     QEventLoop loop;
@@ -120,19 +120,19 @@ bool LongWork::Run(const std::function<void(velquor::Progress&)>& job)
         loop.exec();
         worker.join();
     }
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const velquor::Cancelled&) {
-            return false;
-        }
-    }
-    return !progress_.cancelled();
+    if (failure)
+        std::rethrow_exception(failure);
+    progress_.checkpoint();
 }
 
-bool LongWork::Step(double fraction)
+void LongWork::Step(double fraction)
+{
+    ShowProgress(fraction);
+    progress_.checkpoint();
+}
+
+void LongWork::ShowProgress(double fraction)
 {
     showProgress(fraction);
     QApplication::processEvents();
-    return !progress_.cancelled();
 }

@@ -8,6 +8,7 @@
 #include "platform/EditorIdleWork.h"
 #include "platform/LongWork.h"
 
+#include <velquor/Cancelled.h>
 #include <velquor/Errors.h>
 #include <velquor/MixedLines.h>
 
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMimeData>
 
+#include <exception>
 #include <new>
 
 namespace {
@@ -137,7 +139,7 @@ void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page
         capacity += byLine ? velquor::mixedDisplaySize(part, page) : velquor::displaySizeHint(part, page);
     }
     bool filled = false;
-    bool cancelled = false;
+    std::exception_ptr stopped;
     try {
         codePage_ = page;  // first: a new document names its marks for it
         startDocument(capacity);
@@ -161,7 +163,7 @@ void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page
         velquor::MixedDisplay byLineScratch;
         std::size_t done = 0;
         for (const std::string_view part : parts) {
-            for (std::size_t at = 0; filled && !cancelled && at < part.size();) {
+            for (std::size_t at = 0; filled && at < part.size();) {
                 std::size_t end = std::min(part.size(), at + pieceSize);
                 if (end < part.size()) {
                     const std::size_t lineEnd = part.find('\n', end);
@@ -176,22 +178,25 @@ void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page
                 filled = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
                 done += end - at;
                 at = end;
-                cancelled = filled && progress && done < total && !progress(done, total);
+                if (filled && progress && done < total)
+                    progress(done, total);
             }
         }
+    } catch (const velquor::Cancelled&) {
+        stopped = std::current_exception();
     } catch (const std::bad_alloc&) {
         filled = false;
     } catch (const velquor::Error&) {
         filled = false;  // a conversion found no memory
     }
-    if (!filled || cancelled) {
+    if (!filled || stopped) {
         // A failed allocation leaves the editor's document unusable: start an
         // empty one, and report the failure rather than show a part as the whole.
         SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
         startDocument(0);
         reportEditsToScreenReaders();
-        if (cancelled)
-            return;
+        if (stopped)
+            std::rethrow_exception(stopped);
         throw std::bad_alloc();
     }
     SendScintilla(SCI_EMPTYUNDOBUFFER);
@@ -245,33 +250,34 @@ velquor::ConvertedBytes TMemo::Bytes()
     return velquor::ConvertedBytes::converted(std::move(bytes));
 }
 
-bool TMemo::WriteBytes(const velquor::PieceSink& sink)
+void TMemo::WriteBytes(const velquor::PieceSink& sink)
 {
     if (byLine_)
-        return velquor::mixedFromDisplay(displayed(), legacyMarks_->Stretches(), codePage_, sink);
-    return velquor::displayToBytesInPieces(displayed(), codePage_, sink);
+        velquor::mixedFromDisplay(displayed(), legacyMarks_->Stretches(), codePage_, sink);
+    else
+        velquor::displayToBytesInPieces(displayed(), codePage_, sink);
 }
 
-std::function<bool(const velquor::PieceSink&)> TMemo::BytesWriter(std::size_t& textSize)
+std::function<void(const velquor::PieceSink&)> TMemo::BytesWriter(std::size_t& textSize)
 {
     const std::string_view text = displayed();
     textSize = text.size();
     if (byLine_) {
         return [text, stretches = legacyMarks_->Stretches(), page = codePage_](const velquor::PieceSink& sink) {
-            return velquor::mixedFromDisplay(text, stretches, page, sink);
+            velquor::mixedFromDisplay(text, stretches, page, sink);
         };
     }
     return [text, page = codePage_](const velquor::PieceSink& sink) {
-        return velquor::displayToBytesInPieces(text, page, sink);
+        velquor::displayToBytesInPieces(text, page, sink);
     };
 }
 
 void TMemo::Clear() { SetBytes(std::string_view(), codePage_); }
 
-bool TMemo::SetCodePage(velquor::CodePage page, bool byLine)
+void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
 {
     if (page == codePage_ && byLine == byLine_)
-        return true;
+        return;
     const velquor::CodePage pageBefore = codePage_;
     const bool byLineBefore = byLine_;
     const velquor::CodePage lastLegacyBefore = lastLegacyPage_;
@@ -281,27 +287,23 @@ bool TMemo::SetCodePage(velquor::CodePage page, bool byLine)
     velquor::ByteBuffer bytes;
     std::size_t size = 0;
     const auto write = BytesWriter(size);
-    if (!work.Run([&](velquor::Progress&) {
-            write([&](std::string_view piece) {
-                bytes.append(piece.data(), piece.size());
-                return true;
-            });
-        }))
-        return false;
+    work.Run([&](velquor::Progress&) {
+        write([&](std::string_view piece) { bytes.append(piece.data(), piece.size()); });
+    });
     const std::string_view parts[] = {bytes.view()};
-    fill(parts, page, byLine, [&](std::size_t done, std::size_t total) {
-        return work.Step(static_cast<double>(done) / static_cast<double>(total));
-    });
-    if (!work.Progress().cancelled())
-        return true;
-    // Stopped halfway: the box shows its bytes as before, the bar going on
-    // until they are all back.
-    fill(parts, pageBefore, byLineBefore, [&](std::size_t done, std::size_t total) {
-        work.Step(static_cast<double>(done) / static_cast<double>(total));
-        return true;
-    });
-    lastLegacyPage_ = lastLegacyBefore;
-    return false;
+    try {
+        fill(parts, page, byLine, [&](std::size_t done, std::size_t total) {
+            work.Step(static_cast<double>(done) / static_cast<double>(total));
+        });
+    } catch (const velquor::Cancelled&) {
+        // Stopped halfway: the box shows its bytes as before, the bar going
+        // on until they are all back.
+        fill(parts, pageBefore, byLineBefore, [&](std::size_t done, std::size_t total) {
+            work.ShowProgress(static_cast<double>(done) / static_cast<double>(total));
+        });
+        lastLegacyPage_ = lastLegacyBefore;
+        throw;
+    }
 }
 
 velquor::CodePage TMemo::typingPage() const
@@ -417,8 +419,8 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
         group->addAction(item);
         connect(item, &QAction::triggered, this, [this, page] {
             TApplication::RunCommand([&] {
-                if (SetCodePage(page))
-                    emit CodePageChosen(page);
+                SetCodePage(page);
+                emit CodePageChosen(page);
             });
         });
     }
@@ -431,8 +433,8 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
     group->addAction(byLine);
     connect(byLine, &QAction::triggered, this, [this, legacy] {
         TApplication::RunCommand([&] {
-            if (SetCodePage(legacy, true))
-                emit CodePageChosen(legacy, true);
+            SetCodePage(legacy, true);
+            emit CodePageChosen(legacy, true);
         });
     });
     // From the keyboard the menu opens at the caret, not where the mouse is.

@@ -26,10 +26,7 @@ std::string cp1251(std::string_view utf8) { return in(utf8, CodePage::Windows125
 std::string save(std::string_view display, const std::vector<TextStretch>& legacy, CodePage page)
 {
     std::string saved;
-    EXPECT_TRUE(velquor::mixedFromDisplay(display, legacy, page, [&](std::string_view piece) {
-        saved += piece;
-        return true;
-    }));
+    velquor::mixedFromDisplay(display, legacy, page, [&](std::string_view piece) { saved += piece; });
     return saved;
 }
 

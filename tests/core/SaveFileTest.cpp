@@ -2,6 +2,7 @@
 #include "ChildProcess.h"
 #include "TempDir.h"
 
+#include <velquor/Cancelled.h>
 #include <velquor/Errors.h>
 #include <velquor/SaveFile.h>
 
@@ -142,6 +143,27 @@ TEST(SaveFile, AShortWriteLeavesTheOldFileAndNoTrace)
         return saveError(path, std::string(1 << 20, 'x'));
     });
     EXPECT_EQ(said, "Stream write error");
+    EXPECT_EQ(TempDir::read(path), "the old file");
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"out.txt"});
+}
+
+TEST(SaveFile, AProducerThatStopsOrFailsLeavesTheOldFileAndNoTrace)
+{
+    TempDir dir;
+    const std::string path = dir.write("out.txt", "the old file");
+    const auto stopAfterOnePiece = [](const velquor::PieceSink& sink) {
+        sink("half of it");
+        throw velquor::Cancelled();
+    };
+    EXPECT_THROW(velquor::saveFile(path, stopAfterOnePiece), velquor::Cancelled);
+    EXPECT_EQ(TempDir::read(path), "the old file");
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"out.txt"});
+
+    const auto failAfterOnePiece = [](const velquor::PieceSink& sink) {
+        sink("half of it");
+        throw velquor::Error(velquor::messages::outOfMemory);
+    };
+    EXPECT_THROW(velquor::saveFile(path, failAfterOnePiece), velquor::Error);
     EXPECT_EQ(TempDir::read(path), "the old file");
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"out.txt"});
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Iconv.h"
 
+#include <velquor/Cancelled.h>
+#include <velquor/Errors.h>
 #include <velquor/Transcode.h>
 
 #include <gtest/gtest.h>
@@ -195,19 +197,29 @@ TEST(Transcode, PiecesAddUpToTheWhole)
         SCOPED_TRACE(velquor::codePageName(page));
         std::string pieces;
         int calls = 0;
-        EXPECT_TRUE(velquor::displayToBytesInPieces(text, page, [&](std::string_view piece) {
+        velquor::displayToBytesInPieces(text, page, [&](std::string_view piece) {
             pieces += piece;
             ++calls;
-            return true;
-        }));
+        });
         EXPECT_EQ(pieces, toBytes(text, page));
-        // A sink that fails stops the writing at once.
+        // A sink that fails or is stopped stops the writing at once, and its
+        // exception comes out as it went in.
         int callsAfterFailure = 0;
-        EXPECT_FALSE(velquor::displayToBytesInPieces(text, page, [&](std::string_view) {
-            ++callsAfterFailure;
-            return false;
-        }));
+        EXPECT_THROW(velquor::displayToBytesInPieces(text, page,
+                                                     [&](std::string_view) {
+                                                         ++callsAfterFailure;
+                                                         throw velquor::Error(velquor::messages::streamWriteError);
+                                                     }),
+                     velquor::Error);
         EXPECT_EQ(callsAfterFailure, 1);
+        int callsAfterStop = 0;
+        EXPECT_THROW(velquor::displayToBytesInPieces(text, page,
+                                                     [&](std::string_view) {
+                                                         ++callsAfterStop;
+                                                         throw velquor::Cancelled();
+                                                     }),
+                     velquor::Cancelled);
+        EXPECT_EQ(callsAfterStop, 1);
     }
 }
 

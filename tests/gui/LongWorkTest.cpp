@@ -7,6 +7,7 @@
 
 #include <platform/LongWork.h>
 #include <velquor/Errors.h>
+#include <velquor/ListSession.h>
 
 #include <QMessageBox>
 #include <QProgressBar>
@@ -64,7 +65,7 @@ private slots:
             }
         });
         watcher.start();
-        QVERIFY(!work.Run(workUntilCancelled));
+        QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, work.Run(workUntilCancelled));
         QVERIFY(barSeen);
         QVERIFY2(ticks >= LongWork::barDelayMs / 20 / 2, "the event loop did not run while the work did");
     }
@@ -80,7 +81,7 @@ private slots:
             QTest::keyClicks(form->XPEdit1, "typed");
             pressEscapeOn(form.get());
         });
-        QVERIFY(!work.Run(workUntilCancelled));
+        QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, work.Run(workUntilCancelled));
         QCOMPARE(clicks, 0);
         QCOMPARE(form->XPEdit1->text(), QStringLiteral("kept"));
     }
@@ -89,7 +90,7 @@ private slots:
     {
         LongWork work(form.get(), form->Memo1);
         QTimer::singleShot(50, [&] { form->close(); });
-        QVERIFY(!work.Run(workUntilCancelled));
+        QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, work.Run(workUntilCancelled));
         QVERIFY(form->isVisible());
     }
 
@@ -97,7 +98,7 @@ private slots:
     {
         LongWork work(form.get(), form->Memo1);
         bool ran = false;
-        QVERIFY(work.Run([&](velquor::Progress&) { ran = true; }));
+        work.Run([&](velquor::Progress&) { ran = true; });
         QVERIFY(ran);
         QVERIFY_THROWS_EXCEPTION(velquor::Error,
                                  work.Run([](velquor::Progress&) { throw velquor::Error(velquor::messages::outOfMemory); }));
@@ -186,7 +187,7 @@ private slots:
         form->Memo1->SetBytes(lines, velquor::CodePage::Utf8);
 
         pressEscapeOn(form->Memo1);
-        form->Memo1->SetCodePage(velquor::CodePage::Windows1251);
+        QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, form->Memo1->SetCodePage(velquor::CodePage::Windows1251));
         QCOMPARE(form->Memo1->CodePage(), velquor::CodePage::Utf8);
         QVERIFY(form->Memo1->Bytes().view() == lines);
 
@@ -195,6 +196,28 @@ private slots:
         QCOMPARE(form->Memo1->CodePage(), velquor::CodePage::Windows1251);
         QVERIFY(form->Memo1->Bytes().view() == lines);
         QCOMPARE(form->Memo1->text(0).left(6), QStringLiteral("Привет"));
+    }
+
+    void aListReplacedWhileAPickRunsLivesUntilThePickEnds()
+    {
+        // Big enough that the pick is still searching when the loop that
+        // keeps the window alive runs the queued call.
+        std::string big;
+        std::string expected;
+        for (int i = 0; big.size() < (std::size_t(32) << 20); ++i) {
+            const std::string line = "user" + std::to_string(i) + (i % 1000 == 0 ? "@mail.ru\r\n" : "@mail.com\r\n");
+            big += line;
+            if (i % 1000 == 0)
+                expected += line;
+        }
+        DialogAnswers dialogs;
+        open(q(dir->write("big.txt", big)), dialogs);
+        big.clear();
+        const velquor::OpenedList small = velquor::ListSession::open(dir->write("small.txt", "small.ru\r\n"));
+        QMetaObject::invokeMethod(
+            form.get(), [&] { form->ComboBox1->Session().replace(small); }, Qt::QueuedConnection);
+        QCOMPARE(pick(".ru"), expected);
+        QCOMPARE(pick(".ru"), "small.ru\r\n"s);
     }
 };
 

@@ -93,8 +93,8 @@ private slots:
         DialogAnswers dialogs;
         MessageBoxWatcher boxes;
         open(q(dir->write("list.txt", list)), dialogs);
-        QCOMPARE(form->ComboBox1->CodePage(), CodePage::Windows1251);
-        QVERIFY(form->ComboBox1->ReadByLine());
+        QCOMPARE(form->ComboBox1->Session().codePage(), CodePage::Windows1251);
+        QVERIFY(form->ComboBox1->Session().readByLine());
 
         form->XPEdit1->clear();
         type(form->XPEdit1, QStringLiteral("Иванов"));
@@ -236,7 +236,7 @@ private slots:
         QVERIFY(pages);
         pages->actions().last()->trigger();
         QVERIFY(box()->ReadByLine());
-        QVERIFY(form->ComboBox1->ReadByLine());
+        QVERIFY(form->ComboBox1->Session().readByLine());
         QCOMPARE(pick(QStringLiteral("Иванов")), fourLines);
     }
 };

@@ -6,6 +6,7 @@
 #include "Sanitizer.h"
 
 #include <platform/Memo.h>
+#include <velquor/Cancelled.h>
 
 #include <QClipboard>
 #include <QTest>
@@ -90,15 +91,14 @@ private slots:
         for (int i = 0; big.size() < (std::size_t(20) << 20); ++i)
             big += "user" + std::to_string(i) + "@mail.ru\r\n";
         std::vector<std::size_t> reported;
-        memo->SetBytes(big, velquor::CodePage::Utf8, [&](std::size_t done, std::size_t total) {
-            reported.push_back(done);
-            return done < total;
-        });
+        memo->SetBytes(big, velquor::CodePage::Utf8, [&](std::size_t done, std::size_t) { reported.push_back(done); });
         QVERIFY(reported.size() >= 2);
         QVERIFY(std::is_sorted(reported.begin(), reported.end()));
         QCOMPARE(std::string(memo->Bytes().view()), big);
 
-        memo->SetBytes(big, velquor::CodePage::Utf8, [](std::size_t, std::size_t) { return false; });
+        QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, memo->SetBytes(big, velquor::CodePage::Utf8, [](std::size_t, std::size_t) {
+                                     throw velquor::Cancelled();
+                                 }));
         QCOMPARE(memo->Bytes().view().size(), 0u);
         QTest::keyClicks(memo.get(), "ok");
         QCOMPARE(std::string(memo->Bytes().view()), "ok"s);

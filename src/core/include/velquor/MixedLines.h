@@ -48,8 +48,8 @@ std::size_t mixedDisplaySize(std::string_view bytes, CodePage legacyPage);
 // The box's text back as the list's bytes: the legacy stretches through the
 // legacy page (a character it lacks becomes "?"), the rest as UTF-8 with its
 // byte marks turned back into bytes. legacy is in order, inside display. Hands
-// the bytes to sink in pieces; returns false when sink did.
-bool mixedFromDisplay(std::string_view display, std::span<const TextStretch> legacy, CodePage legacyPage,
+// the bytes to sink in pieces; what sink throws is thrown on.
+void mixedFromDisplay(std::string_view display, std::span<const TextStretch> legacy, CodePage legacyPage,
                       const PieceSink& sink);
 
 // The typed fragment as bytes of either kind of line: its UTF-8 bytes, and

@@ -6,7 +6,9 @@
 
 namespace velquor {
 
-// Takes bytes in order, one piece at a time; returns false to stop.
-using PieceSink = std::function<bool(std::string_view piece)>;
+// Takes bytes in order, one piece at a time. A sink that cannot go on throws:
+// Error when the bytes cannot be taken (a full disk), Cancelled when the user
+// stopped.
+using PieceSink = std::function<void(std::string_view piece)>;
 
 }  // namespace velquor

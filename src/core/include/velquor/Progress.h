@@ -3,17 +3,12 @@
 // How far a long step (an open, a pick) has come, and the user's wish to stop
 // it; shared between the threads doing the step and the window watching it.
 
+#include "velquor/Cancelled.h"
+
 #include <atomic>
 #include <cstddef>
-#include <stdexcept>
 
 namespace velquor {
-
-// Thrown by a step that stopped because it was cancelled.
-class Cancelled : public std::runtime_error {
-public:
-    Cancelled() : std::runtime_error("cancelled") {}
-};
 
 class Progress {
 public:

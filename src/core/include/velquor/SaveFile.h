@@ -20,7 +20,8 @@ namespace velquor {
 void saveFile(const std::string& path, std::string_view bytes);
 
 // The same, for bytes made while they are written: produce hands them to its
-// sink in order and returns false when the sink did.
-void saveFile(const std::string& path, const std::function<bool(const PieceSink&)>& produce);
+// sink in order. When produce throws (Cancelled when the user stopped it),
+// the old file is untouched, nothing is left behind, and the exception goes on.
+void saveFile(const std::string& path, const std::function<void(const PieceSink&)>& produce);
 
 }  // namespace velquor

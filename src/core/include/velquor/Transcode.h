@@ -51,8 +51,8 @@ std::size_t displaySizeHint(std::string_view bytes, CodePage page);
 ConvertedBytes displayToBytes(std::string_view display, CodePage page);
 
 // The same bytes as displayToBytes, handed to sink in pieces, so that a big
-// box needs no second copy of itself. Returns false when sink did.
-bool displayToBytesInPieces(std::string_view display, CodePage page, const PieceSink& sink);
+// box needs no second copy of itself. What sink throws is thrown on.
+void displayToBytesInPieces(std::string_view display, CodePage page, const PieceSink& sink);
 
 // Typed text in the list's bytes, or nothing when the code page lacks one of
 // its characters (then no line can contain it).

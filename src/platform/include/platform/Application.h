@@ -34,7 +34,8 @@ public:
     int Run();
 
     // Runs one command to its end or to its first error, which is shown in the
-    // error box. Errors never travel on into Qt's event code.
+    // error box; a command the user stopped (velquor::Cancelled) ends
+    // silently. Errors never travel on into Qt's event code.
     static void RunCommand(const std::function<void()>& command);
 
     // The text the error box shows for an error message: a closing full stop

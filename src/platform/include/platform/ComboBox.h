@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The source list: the lines of the last opened file, kept as one snapshot of
-// the file's bytes, and the code page they are in. It is never shown; it only
+// The source list: the lines of the last opened file and the code page they
+// are in, kept by the list session it holds. It is never shown; it only
 // carries the lines from the open command to the pick.
 
 #include <velquor/CodePage.h>
-#include <velquor/SourceText.h>
+#include <velquor/ListSession.h>
 
 #include <QWidget>
 
@@ -17,25 +17,15 @@ class TComboBox : public QWidget {
 public:
     explicit TComboBox(QWidget* parent = nullptr);
 
-    // Replaces every line at once.
-    void Assign(velquor::SourceText source, velquor::CodePage page, bool byLine = false);
-    const velquor::SourceText& Source() const { return source_; }
+    velquor::ListSession& Session() { return session_; }
+    const velquor::ListSession& Session() const { return session_; }
 
-    // The code page the lines are read in; the user may correct it.
-    velquor::CodePage CodePage() const { return codePage_; }
-    // Whether the lines are read one by one, UTF-8 or in CodePage (velquor/MixedLines.h).
-    bool ReadByLine() const { return byLine_; }
-    void SetCodePage(velquor::CodePage page, bool byLine = false)
-    {
-        codePage_ = page;
-        byLine_ = byLine;
-    }
+    // The user's correction of how the lines are read (velquor/MixedLines.h).
+    void SetCodePage(velquor::CodePage page, bool byLine = false) { session_.setCodePage(page, byLine); }
 
     // The lines in file order, empty and repeated ones kept.
     std::vector<std::string_view> Items() const;
 
 private:
-    velquor::SourceText source_;
-    velquor::CodePage codePage_ = velquor::CodePage::Utf8;
-    bool byLine_ = false;
+    velquor::ListSession session_;
 };

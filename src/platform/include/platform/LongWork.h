@@ -24,13 +24,17 @@ public:
     ~LongWork() override;
 
     // Runs job on a worker thread until it ends, keeping the window alive.
-    // Returns false when the user cancelled it; rethrows its other failures.
-    bool Run(const std::function<void(velquor::Progress&)>& job);
+    // Rethrows the job's failures; throws velquor::Cancelled when the user
+    // stopped it, even if the job got to its end meanwhile.
+    void Run(const std::function<void(velquor::Progress&)>& job);
 
     // For work that must stay on the window's thread: call it between the
-    // work's pieces with how far it has come (0 to 1). Returns false once
-    // the user has cancelled.
-    bool Step(double fraction);
+    // work's pieces with how far it has come (0 to 1). Throws
+    // velquor::Cancelled once the user has stopped the work.
+    void Step(double fraction);
+    // The same for work that must go on to its end even once stopped (putting
+    // back what stopped work had changed): never throws.
+    void ShowProgress(double fraction);
 
     // The bar, once shown; for tests.
     QProgressBar* Bar() const { return bar_; }

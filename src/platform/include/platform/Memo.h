@@ -24,13 +24,14 @@ class TMemo : public QsciScintilla {
 public:
     explicit TMemo(QWidget* parent = nullptr);
 
-    // Told how far a long fill has come (done of total bytes of text); false
-    // stops the fill.
-    using FillProgress = std::function<bool(std::size_t done, std::size_t total)>;
+    // Told how far a long fill has come (done of total bytes of text); throws
+    // velquor::Cancelled to stop the fill.
+    using FillProgress = std::function<void(std::size_t done, std::size_t total)>;
 
     // Replaces the whole content with bytes (which hold no NUL) in the given
     // code page. Throws std::bad_alloc, leaving the box empty, when they do
-    // not fit in memory. A fill that progress stops leaves the box empty.
+    // not fit in memory. A fill that progress stops leaves the box empty and
+    // throws on what progress threw.
     void SetBytes(std::string_view bytes, velquor::CodePage page = velquor::CodePage::Utf8,
                   const FillProgress& progress = {});
     // The same for bytes in consecutive parts, each ending at a line end.
@@ -44,18 +45,19 @@ public:
     // where it needs no conversion, valid until the box next changes.
     velquor::ConvertedBytes Bytes();
     // The same bytes handed to sink in pieces, with no copy of the whole box.
-    bool WriteBytes(const velquor::PieceSink& sink);
+    void WriteBytes(const velquor::PieceSink& sink);
     // The same, made ready here to run on another thread while the box stays
     // as it is (a long save); with the size of the text it works through.
-    std::function<bool(const velquor::PieceSink&)> BytesWriter(std::size_t& textSize);
+    std::function<void(const velquor::PieceSink&)> BytesWriter(std::size_t& textSize);
     void Clear();
 
     // The box's code page; read line by line, that of the lines that are not UTF-8.
     velquor::CodePage CodePage() const { return codePage_; }
     bool ReadByLine() const { return byLine_; }
     // Shows the same bytes as letters of another code page, or line by line;
-    // as long work, which Esc stops, leaving the box as it was (then false).
-    bool SetCodePage(velquor::CodePage page, bool byLine = false);
+    // as long work, which Esc stops, leaving the box as it was (then it
+    // throws velquor::Cancelled).
+    void SetCodePage(velquor::CodePage page, bool byLine = false);
 
 signals:
     // The user chose a code page in the box's menu, or the reading line by line.

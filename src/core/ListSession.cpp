@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "velquor/ListSession.h"
+
+#include "velquor/DetectCodePage.h"
+#include "velquor/DetectMixedLines.h"
+#include "velquor/MixedLines.h"
+#include "velquor/Pick.h"
+#include "velquor/SaveFile.h"
+
+#include <cassert>
+
+namespace velquor {
+
+std::vector<std::string_view> PickedLines::parts() const
+{
+    std::vector<std::string_view> views;
+    views.reserve(parts_.size());
+    for (const ByteBuffer& part : parts_)
+        views.push_back(part.view());
+    return views;
+}
+
+PickJob::PickJob(std::shared_ptr<const SourceText> source, Reading reading, std::vector<std::string> fragments)
+    : source_(std::move(source)), reading_(reading), fragments_(std::move(fragments))
+{
+    assert(source_);
+}
+
+PickedLines PickJob::run(Progress* progress) const
+{
+    const std::string_view text = source_->text();
+    return PickedLines(pickLineParts(text, fragments_, pickThreads(text.size()), progress), reading_);
+}
+
+ListSession::ListSession() : source_(std::make_shared<const SourceText>()) {}
+
+OpenedList ListSession::open(const std::string& path, Progress* progress)
+{
+    auto source = std::make_shared<const SourceText>(SourceText::load(path, progress));
+    const std::optional<CodePage> legacy = detectMixedLines(source->text());
+    const Reading reading = legacy ? Reading{*legacy, true} : Reading{detectCodePage(source->text()), false};
+    return {std::move(source), reading};
+}
+
+void ListSession::replace(OpenedList list)
+{
+    assert(list.source);
+    source_ = std::move(list.source);
+    reading_ = list.reading;
+}
+
+PickJob ListSession::pick(std::string_view typedUtf8) const
+{
+    return {source_, reading_, fragmentForms(typedUtf8, reading_.codePage, reading_.byLine)};
+}
+
+void ListSession::save(const std::string& path, const std::function<void(const PieceSink&)>& produce)
+{
+    saveFile(path, produce);
+}
+
+}  // namespace velquor

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The list the window works on, and what is done with it: open a file into
+// it, pick its lines that hold a typed fragment, save the result. Knows no
+// widget, so the window's commands are a few calls each and all of it can
+// be tested without one. The long parts (reading a file, picking) touch no
+// session state, so that they can run on a worker thread while the window's
+// thread goes on; each keeps the list it works on alive by owning a share of
+// it, whatever replaces the session's list meanwhile.
+
+#include "velquor/ByteBuffer.h"
+#include "velquor/CodePage.h"
+#include "velquor/PieceSink.h"
+#include "velquor/Progress.h"
+#include "velquor/SourceText.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velquor {
+
+// How a list's bytes are read: all in one code page, or line by line, UTF-8
+// lines and lines in codePage (velquor/MixedLines.h).
+struct Reading {
+    CodePage codePage = CodePage::Utf8;
+    bool byLine = false;
+};
+
+// A list as read from a file, and how it was judged to be read.
+struct OpenedList {
+    std::shared_ptr<const SourceText> source;
+    Reading reading;
+};
+
+// Picked lines, each followed by CR LF, in consecutive parts that end at line
+// ends, and how they are to be shown.
+class PickedLines {
+public:
+    PickedLines() = default;
+    PickedLines(std::vector<ByteBuffer> parts, Reading reading) : parts_(std::move(parts)), reading_(reading) {}
+
+    // Views of the parts, valid while this object lives.
+    std::vector<std::string_view> parts() const;
+    CodePage codePage() const { return reading_.codePage; }
+    bool readByLine() const { return reading_.byLine; }
+
+private:
+    std::vector<ByteBuffer> parts_;
+    Reading reading_;
+};
+
+// One pick, ready to run on any thread.
+class PickJob {
+public:
+    PickJob(std::shared_ptr<const SourceText> source, Reading reading, std::vector<std::string> fragments);
+
+    // Every line of the list that holds one of the fragments. Reports how
+    // much has been searched; throws Cancelled once progress is cancelled.
+    PickedLines run(Progress* progress = nullptr) const;
+    CodePage codePage() const { return reading_.codePage; }
+
+private:
+    std::shared_ptr<const SourceText> source_;
+    Reading reading_;
+    // The typed text's bytes in each form a line can hold it in; none when
+    // the code page cannot hold it.
+    std::vector<std::string> fragments_;
+};
+
+class ListSession {
+public:
+    // Starts with an empty list.
+    ListSession();
+
+    // Reads the file at path and judges its code page; touches no session.
+    // Throws as SourceText::load does.
+    static OpenedList open(const std::string& path, Progress* progress = nullptr);
+    // Makes list (source not null) the one picks are made from, in its judged code page.
+    void replace(OpenedList list);
+
+    const std::shared_ptr<const SourceText>& source() const { return source_; }
+    CodePage codePage() const { return reading_.codePage; }
+    bool readByLine() const { return reading_.byLine; }
+    // The user's correction of the judged reading, held until the next open.
+    void setCodePage(CodePage page, bool byLine = false) { reading_ = {page, byLine}; }
+
+    // A pick of the current list for a fragment typed as UTF-8 text, matched
+    // as the list's reading writes it.
+    PickJob pick(std::string_view typedUtf8) const;
+
+    // Writes what produce hands its sink to path, never losing the file
+    // that was there (see saveFile).
+    static void save(const std::string& path, const std::function<void(const PieceSink&)>& produce);
+
+private:
+    std::shared_ptr<const SourceText> source_;
+    Reading reading_;
+};
+
+}  // namespace velquor
