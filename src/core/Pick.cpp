@@ -107,7 +107,9 @@ void pickRange(const char* const begin, const char* const end, Finder& finder, B
         // The search looks at one window at a time, so that a cancel is seen
         // soon even where hits are rare; a hit may run past the window's end.
         const char* const windowEnd = end - from > static_cast<std::ptrdiff_t>(window) ? from + window : end;
-        const char* const searchEnd = std::min(end, windowEnd + (longest - 1));
+        // Compared as distances: a pointer past the text's end would be undefined.
+        const char* const searchEnd
+            = end - windowEnd > static_cast<std::ptrdiff_t>(longest - 1) ? windowEnd + (longest - 1) : end;
         const auto [hit, length] = finder.find(from, searchEnd);
         if (!hit) {
             from = windowEnd;

@@ -5,9 +5,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <random>
 #include <unistd.h>
 
 namespace velquor {
@@ -40,20 +43,25 @@ std::string resolveLinks(std::string path)
     return {};
 }
 
-mode_t modeForNewFile()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 // The half-written file beside the target, removed unless it is kept.
 class TemporaryFile {
 public:
+    // Created with the mode a new file gets, so that the kernel applies the
+    // user's umask: reading the umask means setting it, which would give a
+    // file made meanwhile by another thread the wrong mode.
     explicit TemporaryFile(const std::string& target)
-        : path_(folderOf(target) + "/.velquor-save-XXXXXX")
     {
-        fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+        std::random_device seed;
+        std::mt19937_64 names(static_cast<std::uint64_t>(seed()) << 32 ^ seed());
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/.velquor-save-%012llx",
+                          static_cast<unsigned long long>(names() & 0xFFFFFFFFFFFFull));
+            path_ = folderOf(target) + name;
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST)
+                break;
+        }
     }
     ~TemporaryFile()
     {
@@ -126,8 +134,6 @@ void saveFile(const std::string& path, const std::function<void(const PieceSink&
         // Best effort: only root may hand a file to another owner.
         [[maybe_unused]] const int ignored = ::fchown(temporary.fd(), existing.st_uid, existing.st_gid);
         ::fchmod(temporary.fd(), existing.st_mode & 07777);
-    } else {
-        ::fchmod(temporary.fd(), modeForNewFile());
     }
 
     produce([&](std::string_view piece) {

@@ -71,6 +71,30 @@ TEST(SaveFile, ReplacesAnExistingFileAndKeepsItsPermissions)
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+TEST(SaveFile, ANewFileGetsTheModeTheUsersUmaskAllows)
+{
+    const struct {
+        const char* name;
+        mode_t umask;
+        fs::perms expected;
+    } cases[] = {
+        {"group may read", 027, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+        {"private", 077, fs::perms::owner_read | fs::perms::owner_write},
+        {"shared", 002,
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write
+             | fs::perms::others_read},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(std::string(c.name) + ".txt");
+        const mode_t before = ::umask(c.umask);
+        velquor::saveFile(path, "bytes");
+        ::umask(before);
+        EXPECT_EQ(fs::status(path).permissions(), c.expected);
+    }
+}
+
 TEST(SaveFile, SavingThroughALinkReplacesTheFileItNames)
 {
     TempDir dir;
