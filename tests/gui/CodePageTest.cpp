@@ -26,40 +26,14 @@ const std::string ivanov1251 = "\xC8\xE2\xE0\xED\xEE\xE2";
 const std::string ivanovKoi8 = "\xE9\xD7\xC1\xCE\xCF\xD7";
 const std::string ivanov866 = "\x88\xA2\xA0\xAD\xAE\xA2";
 
-// A key stroke, or a run of the same one.
-struct Keys {
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    int times = 1;
-};
 
 }  // namespace
-
-Q_DECLARE_METATYPE(Keys)
 
 class CodePageTest : public QObject, WindowFixture {
     Q_OBJECT
 
     TMemo* box() { return form->Memo1; }
     std::string boxBytes() { return std::string(box()->Bytes().view()); }
-
-    void press(const std::vector<Keys>& strokes)
-    {
-        for (const Keys& k : strokes)
-            for (int i = 0; i < k.times; ++i)
-                QTest::keyClick(box(), k.key, k.modifiers);
-    }
-
-    // Types text as a keyboard would: one key event per character (Qt's
-    // test keyboard knows only ASCII).
-    static void type(QWidget* into, const QString& text)
-    {
-        for (const uint c : text.toUcs4()) {
-            const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
-            QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, character);
-            QApplication::sendEvent(into, &down);
-        }
-    }
 
     QMenu* openBoxMenu(QContextMenuEvent::Reason reason)
     {
@@ -72,12 +46,7 @@ class CodePageTest : public QObject, WindowFixture {
 
 private slots:
     void init() { QVERIFY(showWindow()); }
-    void cleanup()
-    {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        closeWindow();
-    }
+    void cleanup() { closePopupAndWindow(); }
 
     void editsTakeOneShownCharacter_data()
     {
@@ -123,7 +92,7 @@ private slots:
         QFETCH(std::string, after);
         box()->SetBytes(bytes, page);
         box()->setFocus();
-        press(strokes);
+        pressInBox(strokes);
         QCOMPARE(boxBytes(), after);
     }
 
@@ -131,7 +100,7 @@ private slots:
     {
         box()->SetBytes(ivanov1251 + "\r\n\x98x", CodePage::Windows1251);
         box()->setFocus();
-        press({{Qt::Key_Right, Qt::ShiftModifier, 3}, {Qt::Key_X, Qt::ControlModifier}, {Qt::Key_End, Qt::ControlModifier},
+        pressInBox({{Qt::Key_Right, Qt::ShiftModifier, 3}, {Qt::Key_X, Qt::ControlModifier}, {Qt::Key_End, Qt::ControlModifier},
                {Qt::Key_V, Qt::ControlModifier}});
         QCOMPARE(boxBytes(), "\xED\xEE\xE2\r\n\x98x\xC8\xE2\xE0"s);
     }

@@ -23,12 +23,6 @@ namespace {
 
 std::string cp1251(std::string_view utf8) { return *reference::iconvConvert(utf8, "UTF-8", "CP1251"); }
 
-// A key stroke, or a run of the same one.
-struct Keys {
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    int times = 1;
-};
 
 const std::string ivanUtf8 = "Иванов Иван <ivan@mail.ru>";
 const std::string petrUtf8 = "Иванов Пётр <petr@mail.ru>";
@@ -39,31 +33,11 @@ const std::string fourLines = ivanUtf8 + "\r\n" + anna1251 + "\r\n" + petrUtf8 +
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Keys)
-
 class MixedListTest : public QObject, WindowFixture {
     Q_OBJECT
 
     TMemo* box() { return form->Memo1; }
     std::string boxBytes() { return std::string(box()->Bytes().view()); }
-
-    void press(const std::vector<Keys>& strokes)
-    {
-        for (const Keys& k : strokes)
-            for (int i = 0; i < k.times; ++i)
-                QTest::keyClick(box(), k.key, k.modifiers);
-    }
-
-    // Types text one key event a character, as a keyboard with a Russian
-    // layout would (Qt's test keyboard knows only ASCII).
-    static void type(QWidget* into, const QString& text)
-    {
-        for (const uint c : text.toUcs4()) {
-            const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
-            QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, character);
-            QApplication::sendEvent(into, &down);
-        }
-    }
 
     QMenu* codePageMenu()
     {
@@ -75,12 +49,7 @@ class MixedListTest : public QObject, WindowFixture {
 
 private slots:
     void init() { QVERIFY(showWindow()); }
-    void cleanup()
-    {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        closeWindow();
-    }
+    void cleanup() { closePopupAndWindow(); }
 
     // The whole road: open, type the fragment, pick, read the letters, join
     // lines of both kinds with Delete, type into each kind, save, compare.
@@ -108,9 +77,9 @@ private slots:
         // Line 1 (UTF-8) joined with line 2 (Windows-1251), a letter typed at
         // its end; then line 3 (Windows-1251, was line 4) joined with the
         // UTF-8 line after it; a letter typed at the start of a UTF-8 line.
-        press({{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_End}, {Qt::Key_Delete}, {Qt::Key_End}});
+        pressInBox({{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_End}, {Qt::Key_Delete}, {Qt::Key_End}});
         type(box(), QStringLiteral("Ж"));
-        press({{Qt::Key_Down, {}, 2}, {Qt::Key_End}, {Qt::Key_Delete}, {Qt::Key_Down, {}, 2}, {Qt::Key_Home}});
+        pressInBox({{Qt::Key_Down, {}, 2}, {Qt::Key_End}, {Qt::Key_Delete}, {Qt::Key_Down, {}, 2}, {Qt::Key_Home}});
         type(box(), QStringLiteral("Ж"));
         const std::string edited = ivanUtf8 + anna1251 + "\xC6\r\n" + petrUtf8 + "\r\n" + olga1251 + ivanUtf8 + "\r\n"
                                    + anna1251 + "\r\nЖ" + petrUtf8 + "\r\n" + olga1251 + "\r\n";
@@ -155,15 +124,15 @@ private slots:
         const std::string_view parts[] = {fourLines};
         box()->SetBytesByLine(parts, CodePage::Windows1251);
         box()->setFocus();
-        press(strokes);
+        pressInBox(strokes);
         type(box(), typed);
         QCOMPARE(QByteArray::fromStdString(boxBytes()).toHex(' '), QByteArray::fromStdString(after).toHex(' '));
         // Undone, every byte is back; redone, the edit again.
         while (box()->isUndoAvailable())
-            press({{Qt::Key_Z, Qt::ControlModifier}});
+            pressInBox({{Qt::Key_Z, Qt::ControlModifier}});
         QCOMPARE(boxBytes(), fourLines);
         while (box()->isRedoAvailable())
-            press({{Qt::Key_Y, Qt::ControlModifier}});
+            pressInBox({{Qt::Key_Y, Qt::ControlModifier}});
         QCOMPARE(boxBytes(), after);
     }
 
@@ -174,11 +143,11 @@ private slots:
         const std::string_view parts[] = {fourLines};
         box()->SetBytesByLine(parts, CodePage::Windows1251);
         box()->setFocus();
-        press({{Qt::Key_Down}, {Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_X, Qt::ControlModifier}});
+        pressInBox({{Qt::Key_Down}, {Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_X, Qt::ControlModifier}});
         QCOMPARE(boxBytes(), ivanUtf8 + "\r\n" + petrUtf8 + "\r\n" + olga1251 + "\r\n");
-        press({{Qt::Key_Z, Qt::ControlModifier}});
+        pressInBox({{Qt::Key_Z, Qt::ControlModifier}});
         QCOMPARE(boxBytes(), fourLines);
-        press({{Qt::Key_Y, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_Y, Qt::ControlModifier}});
+        pressInBox({{Qt::Key_Y, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_Y, Qt::ControlModifier}});
         QCOMPARE(boxBytes(), ivanUtf8 + "\r\n" + petrUtf8 + "\r\n" + olga1251 + "\r\n");
     }
 
@@ -193,13 +162,13 @@ private slots:
         box()->setFocus();
         // "Иванова" copied from the Windows-1251 line to the UTF-8 line's
         // start; the stray byte's mark copied into the Windows-1251 line.
-        press({{Qt::Key_Down}, {Qt::Key_Right, Qt::ShiftModifier, 7}, {Qt::Key_C, Qt::ControlModifier},
+        pressInBox({{Qt::Key_Down}, {Qt::Key_Right, Qt::ShiftModifier, 7}, {Qt::Key_C, Qt::ControlModifier},
                {Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_End},
                {Qt::Key_Left, Qt::ShiftModifier}, {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_Down},
                {Qt::Key_End}, {Qt::Key_V, Qt::ControlModifier}});
         QCOMPARE(boxBytes(), "Иванова" + stray + "\r\n" + anna1251 + "?\r\n");
         // Delete on the stray byte's mark takes that byte alone.
-        press({{Qt::Key_Up}, {Qt::Key_End}, {Qt::Key_Backspace}, {Qt::Key_Backspace}});
+        pressInBox({{Qt::Key_Up}, {Qt::Key_End}, {Qt::Key_Backspace}, {Qt::Key_Backspace}});
         QCOMPARE(boxBytes(), "Иванова" + stray.substr(0, stray.size() - 3) + "\r\n" + anna1251 + "?\r\n");
     }
 

@@ -55,12 +55,7 @@ class ResultBoxInputTest : public QObject, WindowFixture {
 
 private slots:
     void init() { QVERIFY(showWindow()); }
-    void cleanup()
-    {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        closeWindow();
-    }
+    void cleanup() { closePopupAndWindow(); }
 
     // Each row: the key codes and characters one keyboard layout reports for
     // Ctrl with Z, Y, X, C, V, A and with the comma and period keys.

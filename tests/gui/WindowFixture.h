@@ -9,8 +9,20 @@
 
 #include <QTest>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <memory>
 #include <string>
+#include <vector>
+
+// A key stroke, or a run of the same one.
+struct Keys {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    int times = 1;
+};
+Q_DECLARE_METATYPE(Keys)
 
 class WindowFixture {
 protected:
@@ -23,6 +35,13 @@ protected:
         form = std::make_unique<TForm1>();
         form->show();
         return QTest::qWaitForWindowExposed(form.get());
+    }
+    // Closes a menu a test left open, then the window.
+    void closePopupAndWindow()
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        closeWindow();
     }
     void closeWindow()
     {
@@ -40,6 +59,24 @@ protected:
     }
     void open(const QString& path, DialogAnswers& dialogs) { clickWith(form->XPButton1, path, dialogs); }
     void save(const QString& path, DialogAnswers& dialogs) { clickWith(form->XPButton3, path, dialogs); }
+
+    void pressInBox(const std::vector<Keys>& strokes)
+    {
+        for (const Keys& k : strokes)
+            for (int i = 0; i < k.times; ++i)
+                QTest::keyClick(form->Memo1, k.key, k.modifiers);
+    }
+
+    // Types text one key event a character, as a keyboard with a Russian
+    // layout would (Qt's test keyboard knows only ASCII).
+    static void type(QWidget* into, const QString& text)
+    {
+        for (const uint c : text.toUcs4()) {
+            const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+            QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, character);
+            QApplication::sendEvent(into, &down);
+        }
+    }
 
     // Types the fragment, picks, and returns what the result box holds.
     std::string pick(const QString& fragment)
