@@ -153,11 +153,19 @@ private slots:
         DialogAnswers dialogs;
         MessageBoxWatcher boxes;
         boxes.answer = QMessageBox::Yes;
-        // Once the question is answered, the save is under way: stop it.
+        // Stop the save once it is under way, which its temporary file beside
+        // the target shows: right after the question is answered, the long
+        // work may not have begun yet.
+        const auto saving = [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(dir->path()))
+                if (entry.path().filename().string().starts_with(".velquor-save-"))
+                    return true;
+            return false;
+        };
         QTimer stopper;
         stopper.setInterval(1);
         connect(&stopper, &QTimer::timeout, [&] {
-            if (boxes.shown == 0 || QApplication::activeModalWidget())
+            if (boxes.shown == 0 || QApplication::activeModalWidget() || !saving())
                 return;
             stopper.stop();
             if (byClosing)
