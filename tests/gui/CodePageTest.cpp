@@ -186,7 +186,7 @@ private slots:
         QTest::keyClick(pages, Qt::Key_Return);
         QCOMPARE(chosen.count(), 1);
         QCOMPARE(chosen.at(0).at(0).value<CodePage>(), CodePage::Koi8R);
-        QCOMPARE(box()->CodePage(), CodePage::Koi8R);
+        QCOMPARE(box()->codePage(), CodePage::Koi8R);
         QCOMPARE(boxBytes(), ivanov1251);
     }
 

@@ -196,12 +196,12 @@ private slots:
 
         pressEscapeOn(form->Memo1);
         QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, form->Memo1->SetCodePage(velquor::CodePage::Windows1251));
-        QCOMPARE(form->Memo1->CodePage(), velquor::CodePage::Utf8);
+        QCOMPARE(form->Memo1->codePage(), velquor::CodePage::Utf8);
         QVERIFY(form->Memo1->Bytes().view() == lines);
 
         // Not stopped, it shows the letters.
         form->Memo1->SetCodePage(velquor::CodePage::Windows1251);
-        QCOMPARE(form->Memo1->CodePage(), velquor::CodePage::Windows1251);
+        QCOMPARE(form->Memo1->codePage(), velquor::CodePage::Windows1251);
         QVERIFY(form->Memo1->Bytes().view() == lines);
         QCOMPARE(form->Memo1->text(0).left(6), QStringLiteral("Привет"));
     }

@@ -38,7 +38,6 @@ public:
 
     // The bar, once shown; for tests.
     QProgressBar* Bar() const { return bar_; }
-    velquor::Progress& Progress() { return progress_; }
 
     // How long the work runs before the bar shows.
     static constexpr int barDelayMs = 500;

@@ -52,8 +52,8 @@ public:
     void Clear();
 
     // The box's code page; read line by line, that of the lines that are not UTF-8.
-    velquor::CodePage CodePage() const { return codePage_; }
-    bool ReadByLine() const { return byLine_; }
+    velquor::CodePage codePage() const { return codePage_; }
+    bool readByLine() const { return byLine_; }
     // Shows the same bytes as letters of another code page, or line by line;
     // as long work, which Esc stops, leaving the box as it was (then it
     // throws velquor::Cancelled).
