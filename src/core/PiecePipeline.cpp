@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PiecePipeline.h"
 
+#include "velquor/WorkerHook.h"
+
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -23,6 +26,17 @@ struct Ring {
     std::vector<std::size_t> readyIndex;  // per slot: the piece it holds, or none
     std::vector<std::size_t> sizes;
     bool stopped = false;
+    // The first failure of a worker, or of starting one: it stops the ring.
+    std::exception_ptr failure;
+
+    void fail(std::exception_ptr error)
+    {
+        std::lock_guard lock(mutex);
+        if (!failure)
+            failure = std::move(error);
+        stopped = true;
+        changed.notify_all();
+    }
 };
 
 constexpr std::size_t none = static_cast<std::size_t>(-1);
@@ -40,24 +54,30 @@ void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker
     ring.readyIndex.assign(slots, none);
     ring.sizes.assign(slots, 0);
 
+    // No failure may leave a worker's thread: it would end the process.
     const auto work = [&] {
-        for (;;) {
-            std::size_t index = 0;
-            {
-                std::unique_lock lock(ring.mutex);
-                ring.changed.wait(lock, [&] {
-                    return ring.stopped || ring.claimed == count || ring.claimed - ring.consumed < slots;
-                });
-                if (ring.stopped || ring.claimed == count)
-                    return;
-                index = ring.claimed++;
+        try {
+            for (;;) {
+                std::size_t index = 0;
+                {
+                    std::unique_lock lock(ring.mutex);
+                    ring.changed.wait(lock, [&] {
+                        return ring.stopped || ring.claimed == count || ring.claimed - ring.consumed < slots;
+                    });
+                    if (ring.stopped || ring.claimed == count)
+                        return;
+                    index = ring.claimed++;
+                }
+                detail::atWorkerStep(WorkerStep::StartingWork);
+                // The slot is this worker's alone until the sink has taken it.
+                const std::size_t size = make(index, buffers[index % slots].get());
+                std::lock_guard lock(ring.mutex);
+                ring.sizes[index % slots] = size;
+                ring.readyIndex[index % slots] = index;
+                ring.changed.notify_all();
             }
-            // The slot is this worker's alone until the sink has taken it.
-            const std::size_t size = make(index, buffers[index % slots].get());
-            std::lock_guard lock(ring.mutex);
-            ring.sizes[index % slots] = size;
-            ring.readyIndex[index % slots] = index;
-            ring.changed.notify_all();
+        } catch (...) {
+            ring.fail(std::current_exception());
         }
     };
     std::vector<std::thread> threads;
@@ -71,11 +91,17 @@ void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker
             thread.join();
     };
     try {
-        for (std::size_t i = 0; i < workers; ++i)
+        threads.reserve(workers);
+        for (std::size_t i = 0; i < workers; ++i) {
+            detail::atWorkerStep(WorkerStep::StartingThread);
             threads.emplace_back(work);
+        }
     } catch (const std::system_error&) {
         if (threads.empty())
             throw;  // no thread at all: nothing to fall back on
+    } catch (...) {
+        // Out of memory with some workers started: they stop first.
+        ring.fail(std::current_exception());
     }
 
     for (std::size_t index = 0; index < count; ++index) {
@@ -83,7 +109,9 @@ void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker
         std::size_t size = 0;
         {
             std::unique_lock lock(ring.mutex);
-            ring.changed.wait(lock, [&] { return ring.readyIndex[slot] == index; });
+            ring.changed.wait(lock, [&] { return ring.readyIndex[slot] == index || ring.failure; });
+            if (ring.failure)
+                break;  // a worker failed: the pieces after it will never come
             size = ring.sizes[slot];
         }
         try {
@@ -98,6 +126,8 @@ void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker
         ring.changed.notify_all();
     }
     stopAndJoin();
+    if (ring.failure)
+        std::rethrow_exception(ring.failure);
 }
 
 }  // namespace velquor

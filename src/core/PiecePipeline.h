@@ -18,7 +18,8 @@ namespace velquor {
 using PieceMaker = std::function<std::size_t(std::size_t index, char* into)>;
 
 // Makes pieces 0 to count - 1 and hands each to sink in order. What sink
-// throws is thrown on once every worker has stopped.
+// throws, or else the first failure of make or of starting the workers, is
+// thrown on once every worker has stopped.
 void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker& make, const PieceSink& sink);
 
 }  // namespace velquor

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -95,6 +96,7 @@ void LongWork::showProgress(double fraction)
 void LongWork::Run(const std::function<void(velquor::Progress&)>& job)
 {
     std::exception_ptr failure;
+    std::atomic<bool> finished{false};
     QEventLoop loop;
     const auto work = [&] {
         try {
@@ -107,7 +109,13 @@ void LongWork::Run(const std::function<void(velquor::Progress&)>& job)
     try {
         worker = std::thread([&] {
             work();
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            finished.store(true);
+            // Without memory for the queued call the ticker sees the end; a
+            // failure here must not leave the thread, which would end the process.
+            try {
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            } catch (...) {
+            }
         });
     } catch (const std::system_error&) {
         work();  // no thread to be had: the window waits, as it would anyway
@@ -115,9 +123,22 @@ void LongWork::Run(const std::function<void(velquor::Progress&)>& job)
     if (worker.joinable()) {
         QTimer ticker;
         ticker.setInterval(50);
-        connect(&ticker, &QTimer::timeout, this, [this] { showProgress(progress_.fraction()); });
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (finished.load())
+                loop.quit();
+            else
+                showProgress(progress_.fraction());
+        });
         ticker.start();
-        loop.exec();
+        try {
+            loop.exec();
+        } catch (...) {
+            // Whatever left the loop, the worker is stopped and waited for
+            // before its thread is destroyed.
+            progress_.cancel();
+            worker.join();
+            throw;
+        }
         worker.join();
     }
     if (failure)

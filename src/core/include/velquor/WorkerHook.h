@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A way for tests to make work spread over threads fail where memory could
+// run out on a real machine: as a worker thread is started, and as each
+// worker's job or piece begins. The hook may throw (std::bad_alloc, say),
+// and that failure must reach the caller like any other. Unset, as in the
+// program, it costs a load at each of those points.
+
+namespace velquor {
+
+enum class WorkerStep {
+    StartingThread,  // on the caller's thread, before each worker thread starts
+    StartingWork,    // on whichever thread runs it, before each job or piece
+};
+
+using WorkerHook = void (*)(WorkerStep step);
+
+// Sets the hook every thread calls from now on; nullptr removes it.
+void setWorkerHook(WorkerHook hook);
+
+namespace detail {
+// Calls the hook, if one is set.
+void atWorkerStep(WorkerStep step);
+}  // namespace detail
+
+}  // namespace velquor

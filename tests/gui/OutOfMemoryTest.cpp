@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Memory running out on the threads that open, pick, convert and save, or
+// while they are started: the window says "Out of memory." and loses
+// nothing; the list and the box stay as they were (a pick empties the box
+// first, as a stopped one does), and a save leaves the old file alone.
+
+#include "GuiTestMain.h"
+#include "WindowFixture.h"
+#include "WorkerFault.h"
+
+#include <QMenu>
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+using namespace std::string_literals;
+using velquor::CodePage;
+using velquor::WorkerStep;
+
+Q_DECLARE_METATYPE(WorkerStep)
+
+namespace {
+
+// Lines of Cyrillic names in Windows-1251, every eighth at domain, until
+// size bytes: big enough for a thread of its own at every step.
+std::string names(std::size_t size, const std::string& domain)
+{
+    std::string lines;
+    for (int i = 0; lines.size() < size; ++i)
+        lines += "\xC8\xE2\xE0\xED\xEE\xE2 \xC8\xE2\xE0\xED user" + std::to_string(i)
+                 + (i % 8 == 0 ? domain : "@mail.com") + "\r\n";
+    return lines;
+}
+
+}  // namespace
+
+class OutOfMemoryTest : public QObject, WindowFixture {
+    Q_OBJECT
+
+    std::string boxBytes() { return std::string(form->Memo1->Bytes().view()); }
+
+    // Chooses page in the result box's menu, as the user does.
+    void chooseInBoxMenu(const QString& page)
+    {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(20, 20),
+                                form->Memo1->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(form->Memo1, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        auto* pages = menu->findChild<QMenu*>(QStringLiteral("codePageMenu"));
+        QVERIFY(pages);
+        for (QAction* item : pages->actions()) {
+            if (item->text() == page) {
+                menu->close();
+                item->trigger();
+                return;
+            }
+        }
+        QFAIL("no such page in the menu");
+    }
+
+private slots:
+    void init() { QVERIFY(showWindow()); }
+    void cleanup() { closeWindow(); }
+
+    void aWorkerOutOfMemoryEndsInTheErrorWithNothingLost_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<WorkerStep>("step");
+        QTest::addColumn<int>("nth");
+        // The first thread start fails, as there may be no second on this
+        // machine; of the jobs and pieces, the second.
+        QTest::newRow("open: a reading thread") << "open" << WorkerStep::StartingWork << 2;
+        QTest::newRow("open: starting a reading thread") << "open" << WorkerStep::StartingThread << 1;
+        QTest::newRow("pick: a search thread") << "pick" << WorkerStep::StartingWork << 2;
+        QTest::newRow("pick: starting a search thread") << "pick" << WorkerStep::StartingThread << 1;
+        QTest::newRow("code page: converting the box") << "code page" << WorkerStep::StartingWork << 2;
+        QTest::newRow("code page: starting a converting thread") << "code page" << WorkerStep::StartingThread << 1;
+        QTest::newRow("save: encoding the box") << "save" << WorkerStep::StartingWork << 2;
+        QTest::newRow("save: starting an encoding thread") << "save" << WorkerStep::StartingThread << 1;
+        QTest::newRow("save read line by line: encoding the box") << "save by line" << WorkerStep::StartingWork << 2;
+    }
+    void aWorkerOutOfMemoryEndsInTheErrorWithNothingLost()
+    {
+        QFETCH(QString, command);
+        QFETCH(WorkerStep, step);
+        QFETCH(int, nth);
+        if (std::thread::hardware_concurrency() < 2)
+            QSKIP("one core: no worker thread to fail");
+
+        // The window as a user leaves it: a big list open, its picked lines
+        // in the box (some megabytes of Windows-1251), an edit made there.
+        DialogAnswers dialogs;
+        const std::string list = names(std::size_t(17) << 20, "@mail.ru");
+        open(q(dir->write("list.txt", list)), dialogs);
+        const std::string picked = pick(".ru");
+        QCOMPARE(form->Memo1->codePage(), CodePage::Windows1251);
+        QVERIFY(picked.size() > (std::size_t(2) << 20));
+        if (command == "save by line") {
+            chooseInBoxMenu(QStringLiteral("UTF-8 + Windows-1251"));
+            QVERIFY(form->Memo1->readByLine());
+        }
+        QTest::keyClicks(form->Memo1, "edited ");
+        const std::string box = boxBytes();
+        QCOMPARE(box, "edited "s + picked);
+        const CodePage page = form->Memo1->codePage();
+        const bool byLine = form->Memo1->readByLine();
+        const std::string other = dir->write("other.txt", names(std::size_t(17) << 20, "@other.ru"));
+        const std::string target = dir->write("saved.txt", "earlier result");
+
+        MessageBoxWatcher boxes;
+        boxes.answer = QMessageBox::Yes;  // replacing the earlier result
+        {
+            const WorkerFault fault(step, nth);
+            if (command == "open") {
+                open(q(other), dialogs);
+            } else if (command == "pick") {
+                form->XPEdit1->setText(QStringLiteral(".com"));
+                QTest::mouseClick(form->XPButton2, Qt::LeftButton);
+            } else if (command == "code page") {
+                chooseInBoxMenu(QStringLiteral("KOI8-R"));
+            } else {
+                save(q(target), dialogs);
+            }
+            QVERIFY(fault.struck());
+        }
+        QTRY_VERIFY(boxes.shown > 0);
+        QCOMPARE(boxes.text, QStringLiteral("Out of memory."));
+
+        QCOMPARE(boxBytes(), command == "pick" ? ""s : box);
+        QCOMPARE(form->Memo1->codePage(), page);
+        QCOMPARE(form->Memo1->readByLine(), byLine);
+        QCOMPARE(TempDir::read(target), "earlier result"s);
+        QCOMPARE(std::distance(std::filesystem::directory_iterator(dir->path()), {}), 3);
+        // The list is still the one opened first.
+        QCOMPARE(pick(".ru"), picked);
+    }
+};
+
+VELQUOR_GUI_TEST_MAIN(OutOfMemoryTest)
+#include "OutOfMemoryTest.moc"
