@@ -2,6 +2,7 @@
 #include "velquor/Pick.h"
 
 #include "Parallel.h"
+#include "velquor/LineEnd.h"
 #include "velquor/Search.h"
 
 #include <algorithm>
@@ -14,11 +15,9 @@ namespace velquor {
 
 namespace {
 
-bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
-
 bool canOccur(std::string_view fragment)
 {
-    return !fragment.empty() && fragment.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+    return !fragment.empty() && fragment.find_first_of(bytesNoLineHolds) == std::string_view::npos;
 }
 
 // How much text is searched between two looks at the progress.
@@ -117,16 +116,16 @@ void pickRange(const char* const begin, const char* const end, Finder& finder, B
             // A fragment holds no line end, so the hit lies inside one line;
             // the search resumes at that line's end, so each line is taken once.
             const char* lineStart = hit;
-            while (lineStart > lastLineEnd && !isLineEnd(lineStart[-1]))
+            while (lineStart > lastLineEnd && !isLineEndByte(lineStart[-1]))
                 --lineStart;
             const char* lineEnd = hit + length;
-            while (lineEnd < end && !isLineEnd(*lineEnd))
+            while (lineEnd < end && !isLineEndByte(*lineEnd))
                 ++lineEnd;
             const auto size = static_cast<std::size_t>(lineEnd - lineStart);
-            picked.reserveMore(size + 2);
+            picked.reserveMore(size + writtenLineEnd.size());
             std::memcpy(picked.end(), lineStart, size);
-            std::memcpy(picked.end() + size, "\r\n", 2);
-            picked.commit(size + 2);
+            std::memcpy(picked.end() + size, writtenLineEnd.data(), writtenLineEnd.size());
+            picked.commit(size + writtenLineEnd.size());
             from = lastLineEnd = lineEnd;
         }
         if (progress && from - reported >= static_cast<std::ptrdiff_t>(window)) {
@@ -147,10 +146,7 @@ const char* partStart(std::string_view text, std::size_t index, std::size_t coun
         return text.data();
     if (index >= count)
         return text.data() + text.size();
-    std::size_t at = text.size() / count * index;
-    while (at < text.size() && !isLineEnd(text[at]))
-        ++at;
-    return text.data() + std::min(text.size(), at + 1);
+    return text.data() + nextLineStart(text, text.size() / count * index);
 }
 
 // The fragments that can be in a line, each once.

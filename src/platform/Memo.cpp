@@ -10,6 +10,7 @@
 
 #include <velquor/Cancelled.h>
 #include <velquor/Errors.h>
+#include <velquor/LineEnd.h>
 #include <velquor/MixedLines.h>
 
 
@@ -165,10 +166,8 @@ void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page
         for (const std::string_view part : parts) {
             for (std::size_t at = 0; filled && at < part.size();) {
                 std::size_t end = std::min(part.size(), at + pieceSize);
-                if (end < part.size()) {
-                    const std::size_t lineEnd = part.find('\n', end);
-                    end = lineEnd == std::string_view::npos ? part.size() : lineEnd + 1;
-                }
+                if (end < part.size())
+                    end = velquor::nextLineStart(part, end);
                 if (byLine) {
                     appendByLine(part.substr(at, end - at), byLineScratch);
                 } else {

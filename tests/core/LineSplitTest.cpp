@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReferencePick.h"
 
+#include <velquor/LineEnd.h>
 #include <velquor/LineSplit.h>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,54 @@ TEST(LineSplit, LineEndStylesLoadAlike)
     const auto crlf = velquor::splitLines("one\r\ntwo\r\n\r\nfour\r\n");
     EXPECT_EQ(velquor::splitLines("one\ntwo\n\nfour\n"), crlf);
     EXPECT_EQ(velquor::splitLines("one\rtwo\r\rfour\r"), crlf);
+}
+
+// The line end is looked for in spans that grow: one that falls just before,
+// on or just after a span's edge, or far past the widest span, is found all
+// the same, and CR LF stays one line end there.
+TEST(LineEnd, FoundWhereverItFallsInALongLine)
+{
+    const struct {
+        const char* name;
+        std::string end;
+        std::size_t past;  // how far past the line's content the next line starts
+    } ends[] = {
+        {"CR LF", "\r\n", 2}, {"lone CR", "\r", 1}, {"lone LF", "\n", 1}, {"LF CR is two", "\n\r", 1},
+    };
+    const std::size_t lengths[] = {0, 1, 255, 256, 257, 767, 768, 769, 65535, 65536, 65537, 300000};
+    for (const auto& e : ends) {
+        for (const std::size_t length : lengths) {
+            SCOPED_TRACE(std::string(e.name) + " after " + std::to_string(length) + " bytes");
+            for (const std::size_t from : {std::size_t(0), length / 2}) {
+                const std::string text = "ab\r" + std::string(length, 'x') + e.end + "next";
+                EXPECT_EQ(velquor::findLineEnd(text, 3 + from), 3 + length);
+                EXPECT_EQ(velquor::nextLineStart(text, 3 + from), 3 + length + e.past);
+            }
+            const std::string noEnd(length, 'x');
+            EXPECT_EQ(velquor::findLineEnd(noEnd, 0), length);
+            EXPECT_EQ(velquor::nextLineStart(noEnd, 0), length);
+        }
+    }
+}
+
+TEST(LineEnd, ACutNeverSplitsCrLf)
+{
+    // A cut asked for between CR and LF goes past the LF, not on to the next line.
+    EXPECT_EQ(velquor::nextLineStart("a\r\nb\r\n", 2), 3u);
+    EXPECT_EQ(velquor::nextLineStart("a\r\nb\r\n", 1), 3u);
+    EXPECT_EQ(velquor::nextLineStart("a\r", 1), 2u);
+}
+
+TEST(LineSplit, ListsWhoseLinesEndInCrAloneSplitLikeAnyOther)
+{
+    std::string crOnly;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100000; ++i) {
+        lines.push_back(std::string(static_cast<std::size_t>(i % 700), 'a' + static_cast<char>(i % 26)));
+        crOnly += lines.back() + "\r";
+    }
+    const std::vector<std::string_view> got = velquor::splitLines(crOnly);
+    EXPECT_TRUE(std::vector<std::string>(got.begin(), got.end()) == lines);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The line structure of a loaded list: CR LF, a lone CR and a lone LF each end
-// one line, a final terminator adds no empty line, the first NUL ends the text.
+// The line structure of a loaded list: lines end as velquor/LineEnd.h says, a
+// final line end adds no empty line, the first NUL ends the text.
+
+#include "velquor/LineEnd.h"
 
 #include <cstddef>
 #include <string_view>
@@ -18,23 +20,14 @@ void forEachLine(std::string_view raw, OnLine&& onLine)
 {
     if (raw.empty())
         return;
-    std::size_t pos = 0;
-    for (;;) {
-        std::size_t end = pos;
-        while (end < raw.size() && raw[end] != '\r' && raw[end] != '\n' && raw[end] != '\0')
-            ++end;
-        onLine(raw.substr(pos, end - pos));
-        pos = end;
-        if (pos < raw.size() && raw[pos] == '\r') {
-            ++pos;
-            if (pos < raw.size() && raw[pos] == '\n')
-                ++pos;
-        } else if (pos < raw.size() && raw[pos] == '\n') {
-            ++pos;
-        }
-        if (pos >= raw.size() || raw[pos] == '\0')
-            return;
-    }
+    // A text that starts with NUL is one empty line.
+    const std::string_view text = textBeforeNul(raw);
+    std::size_t start = 0;
+    do {
+        const std::size_t end = findLineEnd(text, start);
+        onLine(text.substr(start, end - start));
+        start = end < text.size() ? pastLineEnd(text, end) : end;
+    } while (start < text.size());
 }
 
 std::vector<std::string_view> splitLines(std::string_view raw);
