@@ -24,22 +24,6 @@ namespace {
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// Hands bytes on in slices, counting them, and stops between two slices
-// once the user asked for it.
-velquor::PieceSink inSlices(const velquor::PieceSink& sink, velquor::Progress& progress)
-{
-    return [&sink, &progress](std::string_view bytes) {
-        constexpr std::size_t slice = std::size_t(8) << 20;
-        while (!bytes.empty()) {
-            progress.checkpoint();
-            const std::string_view part = bytes.substr(0, slice);
-            sink(part);
-            progress.advance(part.size());
-            bytes.remove_prefix(part.size());
-        }
-    };
-}
-
 void setUpTextFileDialog(TFileDialog* dialog)
 {
     dialog->DefaultExt = QStringLiteral("txt");
@@ -145,12 +129,13 @@ void TForm1::XPButton3Click(QObject*)
     LongWork work(this, Memo1);
     const std::string path = localPath(SaveDialog1->FileName);
     std::size_t size = 0;
+    // The writer holds the box's text as it is now, whatever a queued call
+    // does to the box meanwhile. A stopped save leaves the old file as it
+    // was and nothing beside it.
     const auto write = Memo1->BytesWriter(size);
-    // The box cannot change while the work holds the window's input. A
-    // stopped save leaves the old file as it was and nothing beside it.
     work.Run([&](velquor::Progress& progress) {
         progress.start(size);
-        velquor::ListSession::save(path, [&](const velquor::PieceSink& sink) { write(inSlices(sink, progress)); });
+        velquor::ListSession::save(path, write, &progress);
     });
 }
 

@@ -22,8 +22,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 
 #include <exception>
+#include <memory>
 #include <new>
 
 namespace {
@@ -261,14 +263,31 @@ std::function<void(const velquor::PieceSink&)> TMemo::BytesWriter(std::size_t& t
 {
     const std::string_view text = displayed();
     textSize = text.size();
+    std::shared_ptr<void> held = holdText();
     if (byLine_) {
-        return [text, stretches = legacyMarks_->Stretches(), page = codePage_](const velquor::PieceSink& sink) {
+        return [text, held, stretches = legacyMarks_->Stretches(), page = codePage_](const velquor::PieceSink& sink) {
             velquor::mixedFromDisplay(text, stretches, page, sink);
         };
     }
-    return [text, page = codePage_](const velquor::PieceSink& sink) {
+    return [text, held, page = codePage_](const velquor::PieceSink& sink) {
         velquor::displayToBytesInPieces(text, page, sink);
     };
+}
+
+std::shared_ptr<void> TMemo::holdText()
+{
+    void* const document = SendScintillaPtrResult(SCI_GETDOCPOINTER);
+    SendScintilla(SCI_ADDREFDOCUMENT, 0, document);
+    SendScintilla(SCI_SETREADONLY, 1);
+    ++textHolds_;
+    // Let go on the box's thread, where the last copy of the writer dies.
+    return std::shared_ptr<void>(document, [box = QPointer<TMemo>(this)](void* document) {
+        if (!box)
+            return;  // the box's editor went first: the document goes with the process
+        if (--box->textHolds_ == 0 && box->SendScintillaPtrResult(SCI_GETDOCPOINTER) == document)
+            box->SendScintilla(SCI_SETREADONLY, 0);
+        box->SendScintilla(SCI_RELEASEDOCUMENT, 0, document);
+    });
 }
 
 void TMemo::Clear() { SetBytes(std::string_view(), codePage_); }
@@ -281,14 +300,16 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
     const bool byLineBefore = byLine_;
     const velquor::CodePage lastLegacyBefore = lastLegacyPage_;
     LongWork work(window(), this);
-    // The box's bytes must outlive the box's text, which fill replaces.
-    // Nothing takes input while the work runs, so the text stays as it is.
+    // The box's bytes must outlive the box's text, which fill replaces; the
+    // writer lets go of that text before the fill, which can then free it.
     velquor::ByteBuffer bytes;
-    std::size_t size = 0;
-    const auto write = BytesWriter(size);
-    work.Run([&](velquor::Progress&) {
-        write([&](std::string_view piece) { bytes.append(piece.data(), piece.size()); });
-    });
+    {
+        std::size_t size = 0;
+        const auto write = BytesWriter(size);
+        work.Run([&](velquor::Progress&) {
+            write([&](std::string_view piece) { bytes.append(piece.data(), piece.size()); });
+        });
+    }
     const std::string_view parts[] = {bytes.view()};
     try {
         fill(parts, page, byLine, [&](std::size_t done, std::size_t total) {

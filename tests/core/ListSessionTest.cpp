@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -115,6 +116,28 @@ TEST(ListSession, AFailedOrCancelledOpenLeavesTheSessionAsItWas)
     EXPECT_THROW(session.replace(ListSession::open(dir.write("other.txt", "other.ru\r\n"), &progress)),
                  velquor::Cancelled);
     EXPECT_EQ(joined(session.pick(".ru").run()), "kept.ru\r\n");
+}
+
+TEST(ListSession, ASaveCountsWhatItWritesAndAStoppedOneLeavesTheOldFile)
+{
+    TempDir dir;
+    const std::string saved = dir.write("saved.txt", "earlier result");
+    // One piece far bigger than a slice, as a UTF-8 box hands its whole text on.
+    const std::string piece(std::size_t(20) << 20, 'x');
+    const auto produce = [&](const velquor::PieceSink& sink) { sink(piece); };
+
+    velquor::Progress stopped;
+    stopped.start(piece.size());
+    stopped.cancel();
+    EXPECT_THROW(ListSession::save(saved, produce, &stopped), velquor::Cancelled);
+    EXPECT_EQ(TempDir::read(saved), "earlier result");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "a file left behind";
+
+    velquor::Progress progress;
+    progress.start(piece.size());
+    ListSession::save(saved, produce, &progress);
+    EXPECT_EQ(progress.fraction(), 1.0);
+    EXPECT_EQ(TempDir::read(saved), piece);
 }
 
 TEST(ListSession, ANewSessionHasAnEmptyListThatPicksNothing)

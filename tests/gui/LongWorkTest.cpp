@@ -8,12 +8,14 @@
 #include <platform/LongWork.h>
 #include <velquor/Errors.h>
 #include <velquor/ListSession.h>
+#include <velquor/WorkerHook.h>
 
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -37,6 +39,18 @@ void workUntilCancelled(velquor::Progress& progress)
         progress.advance(1);
     }
     progress.checkpoint();
+}
+
+// Holds a long job's workers at their second piece until the window's
+// thread has made its change, so that the change falls inside the job.
+std::atomic<int> piecesStarted{0};
+std::atomic<bool> changeMade{false};
+void holdTheSecondPiece(velquor::WorkerStep step)
+{
+    if (step != velquor::WorkerStep::StartingWork || piecesStarted.fetch_add(1) != 1)
+        return;
+    for (int waited = 0; waited < 10000 && !changeMade.load(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace
@@ -204,6 +218,54 @@ private slots:
         QCOMPARE(form->Memo1->codePage(), velquor::CodePage::Windows1251);
         QVERIFY(form->Memo1->Bytes().view() == lines);
         QCOMPARE(form->Memo1->text(0).left(6), QStringLiteral("Привет"));
+    }
+
+    void aSaveWritesTheBoxAsItWasWhateverAQueuedCallDoesToIt_data()
+    {
+        QTest::addColumn<bool>("refill");
+        QTest::newRow("an edit") << false;
+        QTest::newRow("a new text") << true;
+    }
+    void aSaveWritesTheBoxAsItWasWhateverAQueuedCallDoesToIt()
+    {
+        QFETCH(bool, refill);
+        // Windows-1251 letters: encoded on the workers, a megabyte a piece.
+        std::string lines;
+        for (int i = 0; lines.size() < (std::size_t(8) << 20); ++i)
+            lines += "\xcf\xf0\xe8\xe2\xe5\xf2" + std::to_string(i) + "@mail.ru\r\n";
+        form->Memo1->SetBytes(lines, velquor::CodePage::Windows1251);
+
+        piecesStarted = 0;
+        changeMade = false;
+        velquor::setWorkerHook(&holdTheSecondPiece);
+        QTimer changer;
+        changer.setInterval(1);
+        connect(&changer, &QTimer::timeout, [&] {
+            if (piecesStarted.load() < 2 || changeMade.load())
+                return;
+            if (refill)
+                form->Memo1->SetBytes("new text");
+            else
+                form->Memo1->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "edited ");
+            changeMade = true;
+        });
+        changer.start();
+        DialogAnswers dialogs;
+        MessageBoxWatcher boxes;
+        const std::string target = dir->file("saved.txt");
+        save(q(target), dialogs);
+        velquor::setWorkerHook(nullptr);
+
+        QVERIFY(changeMade);
+        QCOMPARE(boxes.shown, 0);
+        QVERIFY(TempDir::read(target) == lines);
+        // An edit is refused while the save reads the box; a new text is
+        // taken. Either way the box is editable again once the save is done.
+        const std::string after = refill ? "new text"s : lines;
+        QVERIFY(form->Memo1->Bytes().view() == after);
+        QTest::keyClick(form->Memo1, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(form->Memo1, "typed ");
+        QVERIFY(form->Memo1->Bytes().view() == "typed " + after);
     }
 
     void aListReplacedWhileAPickRunsLivesUntilThePickEnds()

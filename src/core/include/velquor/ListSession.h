@@ -93,8 +93,11 @@ public:
     PickJob pick(std::string_view typedUtf8) const;
 
     // Writes what produce hands its sink to path, never losing the file
-    // that was there (see saveFile).
-    static void save(const std::string& path, const std::function<void(const PieceSink&)>& produce);
+    // that was there (see saveFile). With progress: advances it by the bytes
+    // written, and throws Cancelled between two slices of them once it is
+    // cancelled.
+    static void save(const std::string& path, const std::function<void(const PieceSink&)>& produce,
+                     Progress* progress = nullptr);
 
 private:
     std::shared_ptr<const SourceText> source_;

@@ -14,6 +14,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -46,8 +47,11 @@ public:
     velquor::ConvertedBytes Bytes();
     // The same bytes handed to sink in pieces, with no copy of the whole box.
     void WriteBytes(const velquor::PieceSink& sink);
-    // The same, made ready here to run on another thread while the box stays
-    // as it is (a long save); with the size of the text it works through.
+    // The same, made ready here to run on another thread while the box's
+    // thread goes on (a long save); with the size of the text it works
+    // through. Until the writer's last copy is gone (on the box's thread),
+    // the box's text is read-only, and a fill that replaces it leaves the
+    // old text to the writer.
     std::function<void(const velquor::PieceSink&)> BytesWriter(std::size_t& textSize);
     void Clear();
 
@@ -93,6 +97,13 @@ private:
     // lacks becomes "?", so that what is shown is what is saved.
     QString storable(const QString& text) const;
     std::string_view displayed();
+    // Keeps the box's text where it is, without a copy, until the handle's
+    // last copy is gone: a fill gives the box a new text instead of freeing
+    // this one, and the text is read-only meanwhile, so that the editor
+    // refuses every edit that would move it. (QsciScintilla's own append,
+    // insert and setText lift a read-only state for their edit: the box
+    // never calls them.)
+    std::shared_ptr<void> holdText();
 
     velquor::CodePage codePage_ = velquor::CodePage::Utf8;
     bool byLine_ = false;
@@ -100,4 +111,5 @@ private:
     // commonest legacy page until the box has shown another.
     velquor::CodePage lastLegacyPage_ = velquor::CodePage::Windows1251;
     LegacyMarks* legacyMarks_;  // a child of the box
+    int textHolds_ = 0;         // of its texts, by holdText
 };
