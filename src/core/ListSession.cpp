@@ -73,7 +73,7 @@ void ListSession::save(const std::string& path, const std::function<void(const P
                 bytes.remove_prefix(part.size());
             }
         });
-    });
+    }, progress);
 }
 
 }  // namespace velquor

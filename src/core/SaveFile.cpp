@@ -114,7 +114,7 @@ void saveFile(const std::string& path, std::string_view bytes)
     saveFile(path, [bytes](const PieceSink& sink) { sink(bytes); });
 }
 
-void saveFile(const std::string& path, const std::function<void(const PieceSink&)>& produce)
+void saveFile(const std::string& path, const std::function<void(const PieceSink&)>& produce, const Progress* progress)
 {
     const std::string target = resolveLinks(path);
     const Error cannotCreate(messages::cannotCreateFile(path));
@@ -142,6 +142,10 @@ void saveFile(const std::string& path, const std::function<void(const PieceSink&
     });
     if (!temporary.sync() || !temporary.close())
         throw Error(messages::streamWriteError);
+    // Flushing a big file takes the disk seconds: a stop asked for meanwhile
+    // is still a stop.
+    if (progress)
+        progress->checkpoint();
     if (!temporary.renameTo(target))
         throw cannotCreate;
 }

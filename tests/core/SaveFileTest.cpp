@@ -192,4 +192,19 @@ TEST(SaveFile, AProducerThatStopsOrFailsLeavesTheOldFileAndNoTrace)
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"out.txt"});
 }
 
+TEST(SaveFile, AStopAskedForOnceEveryByteIsHandedOnStillLeavesTheOldFile)
+{
+    TempDir dir;
+    const std::string path = dir.write("out.txt", "the old file");
+    velquor::Progress progress;
+    // Esc pressed while the disk flushes the last bytes.
+    const auto stoppedAfterTheLastPiece = [&](const velquor::PieceSink& sink) {
+        sink("all of it");
+        progress.cancel();
+    };
+    EXPECT_THROW(velquor::saveFile(path, stoppedAfterTheLastPiece, &progress), velquor::Cancelled);
+    EXPECT_EQ(TempDir::read(path), "the old file");
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"out.txt"});
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -52,6 +53,68 @@ void holdTheSecondPiece(velquor::WorkerStep step)
     for (int waited = 0; waited < 10000 && !changeMade.load(); ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
+
+// Set once the watch below has pressed Esc.
+std::atomic<bool> escapePressed{false};
+
+// Holds a long job's workers from their second piece on until Esc is
+// pressed: work that lasts until the user stops it, on any machine.
+void holdUntilEscape(velquor::WorkerStep step)
+{
+    if (step != velquor::WorkerStep::StartingWork || piecesStarted.fetch_add(1) < 1)
+        return;
+    for (int waited = 0; waited < 10000 && !escapePressed.load(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Watches the window through a long work: whether its event loop kept
+// running, and whether the bar showed over the result box and was painted.
+// Once it was, presses Esc.
+class BarWatch : public QObject {
+public:
+    explicit BarWatch(TForm1& form) : form_(form)
+    {
+        escapePressed = false;
+        qApp->installEventFilter(this);
+        ticker_.setInterval(tickMs);
+        connect(&ticker_, &QTimer::timeout, this, [this] { tick(); });
+        ticker_.start();
+    }
+    ~BarWatch() override { qApp->removeEventFilter(this); }
+
+    static constexpr int tickMs = 20;
+    int ticksBeforeBar = 0;
+    bool barSeen = false;
+    bool barOverBox = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == QStringLiteral("longWorkBar"))
+            ++barPaints_;
+        return false;
+    }
+
+private:
+    void tick()
+    {
+        const auto* bar = form_.findChild<QProgressBar*>(QStringLiteral("longWorkBar"));
+        if (!bar || !bar->isVisible()) {
+            ++ticksBeforeBar;
+            return;
+        }
+        barSeen = true;
+        barOverBox = form_.Memo1->geometry().contains(bar->geometry());
+        if (barPaints_ > 0 && !escapePressed) {
+            escapePressed = true;
+            pressEscapeOn(form_.Memo1);
+        }
+    }
+
+    TForm1& form_;
+    QTimer ticker_;
+    int barPaints_ = 0;
+};
 
 }  // namespace
 
@@ -198,6 +261,63 @@ private slots:
         boxes.shown = 0;
         save(q(target), dialogs);
         QCOMPARE(TempDir::read(target).size(), lines.size());
+    }
+
+    void aLongSaveOrCodePageChangeShowsTheBarAndStopsOnEscape_data()
+    {
+        QTest::addColumn<bool>("saving");
+        QTest::newRow("save") << true;
+        QTest::newRow("code page change") << false;
+    }
+    void aLongSaveOrCodePageChangeShowsTheBarAndStopsOnEscape()
+    {
+        QFETCH(bool, saving);
+        const std::string target = dir->file("out.txt");
+        DialogAnswers dialogs;
+        MessageBoxWatcher boxes;
+        std::string lines;
+        std::unique_ptr<BarWatch> watch;
+        if (saving) {
+            // Windows-1251 letters, encoded on the workers a megabyte a
+            // piece, and the workers held until Esc.
+            for (int i = 0; lines.size() < (std::size_t(8) << 20); ++i)
+                lines += "\xcf\xf0\xe8\xe2\xe5\xf2" + std::to_string(i) + "@mail.ru\r\n";
+            form->Memo1->SetBytes(lines, velquor::CodePage::Windows1251);
+            piecesStarted = 0;
+            velquor::setWorkerHook(&holdUntilEscape);
+            watch = std::make_unique<BarWatch>(*form);
+            save(q(target), dialogs);
+            velquor::setWorkerHook(nullptr);
+        } else {
+            // The box is filled anew on the window's thread, so no worker can
+            // be held: a box big enough that this outlasts the bar's delay,
+            // and where it ends sooner, a bigger one.
+            for (std::size_t size = std::size_t(32) << 20;
+                 size <= (std::size_t(128) << 20) && !(watch && watch->barSeen); size *= 4) {
+                // Windows-1251 letters shown as UTF-8: every letter a stray-byte mark.
+                for (int i = 0; lines.size() < size; ++i)
+                    lines += "\xcf\xf0\xe8\xe2\xe5\xf2" + std::to_string(i) + "@mail.ru\r\n";
+                form->Memo1->SetBytes(lines, velquor::CodePage::Utf8);
+                watch = std::make_unique<BarWatch>(*form);
+                try {
+                    form->Memo1->SetCodePage(velquor::CodePage::Windows1251);
+                } catch (const velquor::Cancelled&) {
+                }
+            }
+        }
+        const velquor::CodePage pageBefore = saving ? velquor::CodePage::Windows1251 : velquor::CodePage::Utf8;
+        QVERIFY2(watch->barSeen, "the work ended before the bar was due");
+        QVERIFY(watch->barOverBox);
+        // A tick in four at least: a loaded machine delays them, a frozen loop has none.
+        QVERIFY2(watch->ticksBeforeBar >= LongWork::barDelayMs / BarWatch::tickMs / 4,
+                 qPrintable(QStringLiteral("the event loop ran %1 times before the bar showed").arg(watch->ticksBeforeBar)));
+        QVERIFY(escapePressed);
+        // Stopped: no file, nothing half-written, the box as it was.
+        QCOMPARE(boxes.shown, 0);
+        QVERIFY(std::filesystem::is_empty(dir->path()));
+        QCOMPARE(form->Memo1->codePage(), pageBefore);
+        QVERIFY(form->Memo1->Bytes().view() == lines);
+        QVERIFY(form->isVisible());
     }
 
     void aStoppedCodePageChangeLeavesTheBoxAsItWas()

@@ -95,7 +95,7 @@ public:
     // Writes what produce hands its sink to path, never losing the file
     // that was there (see saveFile). With progress: advances it by the bytes
     // written, and throws Cancelled between two slices of them once it is
-    // cancelled.
+    // cancelled, or after the last while the disk flushes them.
     static void save(const std::string& path, const std::function<void(const PieceSink&)>& produce,
                      Progress* progress = nullptr);
 

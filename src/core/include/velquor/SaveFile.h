@@ -5,6 +5,7 @@
 // are safely written.
 
 #include "velquor/PieceSink.h"
+#include "velquor/Progress.h"
 
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ void saveFile(const std::string& path, std::string_view bytes);
 // The same, for bytes made while they are written: produce hands them to its
 // sink in order. When produce throws (Cancelled when the user stopped it),
 // the old file is untouched, nothing is left behind, and the exception goes on.
-void saveFile(const std::string& path, const std::function<void(const PieceSink&)>& produce);
+// A stop asked for through progress once every byte is handed on, while they
+// are flushed to the disk, still leaves the old file (and throws Cancelled).
+void saveFile(const std::string& path, const std::function<void(const PieceSink&)>& produce,
+              const Progress* progress = nullptr);
 
 }  // namespace velquor
