@@ -9,8 +9,10 @@
 
 #include "ListGenerator.h"
 
+#include <platform/LongWork.h>
 #include <platform/Memo.h>
 #include <velquor/DetectCodePage.h>
+#include <velquor/ListSession.h>
 #include <velquor/Pick.h>
 #include <velquor/SaveFile.h>
 #include <velquor/SourceText.h>
@@ -199,6 +201,32 @@ void saveBox(const std::string& path, TMemo& box)
     velquor::saveFile(path, [&](const velquor::PieceSink& sink) { box.WriteBytes(sink); });
 }
 
+// The save as the window runs it: the box's text taken on the window's
+// thread, written on a worker while the event loop goes on. Returns the
+// longest the event loop went without a tick of a 10 ms timer meanwhile:
+// how long the window could be kept from answering.
+double saveAsTheWindowDoes(const std::string& path, TMemo& box)
+{
+    LongWork work(&box, &box);
+    QElapsedTimer sinceTick;
+    double longest = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e9);
+        sinceTick.restart();
+    });
+    sinceTick.start();
+    ticker.start();
+    std::size_t size = 0;
+    const auto write = box.BytesWriter(size);
+    work.Run([&](velquor::Progress& progress) {
+        progress.start(size);
+        velquor::ListSession::save(path, write, &progress);
+    });
+    return std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e9);
+}
+
 // The longest the event loop is kept from input while the box finishes its
 // work after the first paint (wrapping the rest of a long result).
 double longestStallAfterPaint(double forSeconds)
@@ -260,10 +288,12 @@ int wholePick(const Options& options)
     const double showCpu = cpuSeconds() - cpuBeforeShow;
     const double rssAfterShow = peakRssKb() / 1024.0 / 1024.0;
     const double idleCpu = cpuWhileIdle(2, 5);
-    const double save = seconds([&] { saveBox(out, box); });
+    double saveGap = 0;
+    const double save = seconds([&] { saveGap = saveAsTheWindowDoes(out, box); });
     const bool same = fileHolds(out, picked.views());
     std::printf("list %.2f GB, picked %.2f GB\nopen %.3f s, pick %.3f s, show %.3f s, save %.3f s\n",
                 source.raw().size() / 1e9, picked.size() / 1e9, open, pick, show, save);
+    std::printf("longest the window went unanswered during the save: %.3f s\n", saveGap);
     std::printf("processor time of the show %.3f s\n", showCpu);
     std::printf("processor time from 2 s to 7 s after the show: %.3f s\n", idleCpu);
     std::printf("peak RSS after the pick %.2f GB, after the show %.2f GB\n", rssAfterPick, rssAfterShow);
