@@ -116,6 +116,7 @@ def main():
         '#include "LetterPairs.h"',
         "",
         "namespace velquor::letterPairs {",
+        "// clang-format off",
         "",
         f"const std::array<char16_t, {len(CYRILLIC_LETTERS)}> cyrillicLetters = {{{char16_list(CYRILLIC_LETTERS)}}};",
         f"const std::array<char16_t, {len(WESTERN_LETTERS)}> westernLetters = {{{char16_list(WESTERN_LETTERS)}}};",
@@ -140,6 +141,7 @@ def main():
     out.append(f"const std::array<const CyrillicCosts*, {len(names)}> cyrillic = {{"
                + ", ".join("&" + n for n in names) + "};")
     out.append("")
+    out.append("// clang-format on")
     out.append("}  // namespace velquor::letterPairs")
     print("\n".join(out))
 

@@ -7,6 +7,7 @@
 #include "CodePageTables.h"
 
 namespace velquor::tables {
+// clang-format off
 
 const std::array<char16_t, 128> windows1251 = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -123,4 +124,5 @@ const std::array<char16_t, 128> windows1252 = {
     0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,
 };
 
+// clang-format on
 }  // namespace velquor::tables

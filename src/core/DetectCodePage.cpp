@@ -139,12 +139,14 @@ constexpr unsigned capitalAfterSmallCost = bits(12);
 bool isSign(char16_t c)
 {
     switch (c) {
+    // clang-format off
     case 0x00A0: case 0x00AB: case 0x00BB: case 0x00AD: case 0x00B0: case 0x00B7: case 0x00A7: case 0x00A9:
     case 0x00AE: case 0x00B1: case 0x2013: case 0x2014: case 0x2018: case 0x2019: case 0x201A: case 0x201C:
     case 0x201D: case 0x201E: case 0x2022: case 0x2026: case 0x20AC: case 0x2116: case 0x2122:
         return true;
     default:
         return false;
+    // clang-format on
     }
 }
 

@@ -81,11 +81,13 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<CodePage>("page");
         QTest::addColumn<QString>("name");
+        // clang-format off
         QTest::newRow("stray C8 in UTF-8") << QByteArray("HH\xC8" "HH") << CodePage::Utf8 << "xC8";
         QTest::newRow("stray FF in UTF-8") << QByteArray("HH\xFF" "HH") << CodePage::Utf8 << "xFF";
         QTest::newRow("0x98 in Windows-1251") << QByteArray("HH\x98" "HH") << CodePage::Windows1251 << "x98";
         QTest::newRow("0x81 in Windows-1252") << QByteArray("HH\x81" "HH") << CodePage::Windows1252 << "x81";
         QTest::newRow("0x9F in ISO-8859-5") << QByteArray("HH\x9F" "HH") << CodePage::Iso8859_5 << "x9F";
+        // clang-format on
     }
     void strayBytesAndUnassignedPositionsAreOneGreyMarkNamingTheByte()
     {

@@ -171,6 +171,7 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("name");
+        // clang-format off
         QTest::newRow("open") << "XPButton1" << "Открыть текстовый файл";
         QTest::newRow("pick") << "XPButton2" << "Выбрать из файла строки содержащие фрагмент текста";
         QTest::newRow("save") << "XPButton3" << "Сохранить результат в текстовый файл";
@@ -179,6 +180,7 @@ private slots:
         QTest::newRow("fragment box") << "XPEdit1" << "Фрагмент для поиска";
         QTest::newRow("result box") << "Memo1" << "Результат поиска";
         QTest::newRow("fragment prompt") << "Label1" << "Введите фрагмент для поиска:";
+        // clang-format on
     }
     void everyControlHasAnAccessibleName()
     {

@@ -167,6 +167,7 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
+        // clang-format off
         QTest::newRow("letter gets a full stop") << "Cannot open file C:\\list.txt" << "Cannot open file C:\\list.txt.";
         QTest::newRow("digit gets a full stop") << "Error 5" << "Error 5.";
         QTest::newRow("full stop kept single") << "Done." << "Done.";
@@ -175,6 +176,7 @@ private slots:
         QTest::newRow("trailing blank left alone") << "x " << "x ";
         QTest::newRow("empty stays empty") << "" << "";
         QTest::newRow("Cyrillic letter gets a full stop") << "Ошибка" << "Ошибка.";
+        // clang-format on
     }
     void errorBoxText()
     {
