@@ -102,12 +102,15 @@ void plainWrite(const std::string& path, std::string_view bytes, bool durable)
 
 long peakRssKb()
 {
-    rusage usage {};
+    rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
-bool haveTool(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool haveTool(const char* tool)
+{
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // Fills the box and paints it once, as the pick command's result appears.
 void showInBox(TMemo& box, std::string_view picked, velquor::CodePage page = velquor::CodePage::Utf8)
@@ -242,7 +245,7 @@ double longestStallAfterPaint(double forSeconds)
 
 double cpuSeconds()
 {
-    rusage usage {};
+    rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
            + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -298,7 +301,8 @@ int wholePick(const Options& options)
     std::printf("processor time from 2 s to 7 s after the show: %.3f s\n", idleCpu);
     std::printf("peak RSS after the pick %.2f GB, after the show %.2f GB\n", rssAfterPick, rssAfterShow);
     std::printf("peak RSS budget (list + 3 x picked + 150 MB) %.2f GB\n",
-                (static_cast<double>(source.raw().size()) + 3.0 * static_cast<double>(picked.size())) / (1u << 30) + 150.0 / 1024);
+                (static_cast<double>(source.raw().size()) + 3.0 * static_cast<double>(picked.size())) / (1u << 30)
+                    + 150.0 / 1024);
     std::printf("peak RSS %.2f GB\nsaved byte for byte: %s\n", peakRssKb() / 1024.0 / 1024.0, same ? "yes" : "NO");
     std::filesystem::remove(out);
     return same ? 0 : 1;
@@ -350,7 +354,10 @@ NamedListDetection measureNamedListDetection(const Options& options)
             bench::writeNamedList(path, options.lines, p.page);
         }
         velquor::SourceText named;
-        const Timing open = measure(options.repeat, [&] { named = {}; named = velquor::SourceText::load(path); });
+        const Timing open = measure(options.repeat, [&] {
+            named = {};
+            named = velquor::SourceText::load(path);
+        });
         velquor::CodePage detected = velquor::CodePage::Utf8;
         const Timing detect = measure(options.repeat, [&] { detected = velquor::detectCodePage(named.text()); });
         const std::string name = std::string("names in ") + velquor::codePageName(p.page);
@@ -394,7 +401,10 @@ int main(int argc, char** argv)
         else if (arg == "--child-rss")
             options.childRss = true;
         else {
-            std::fprintf(stderr, "usage: %s [--lines N] [--repeat R] [--dir FOLDER] [--no-reference-box] [--whole-pick-gb GB] [--detection-only]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--lines N] [--repeat R] [--dir FOLDER] [--no-reference-box] [--whole-pick-gb GB] "
+                         "[--detection-only]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -431,7 +441,10 @@ int main(int argc, char** argv)
     row("floor: read() into a fresh buffer", floor);
 
     velquor::SourceText source;
-    const Timing open = measure(r, [&] { source = {}; source = velquor::SourceText::load(list); });
+    const Timing open = measure(r, [&] {
+        source = {};
+        source = velquor::SourceText::load(list);
+    });
     row("open", open);
 
     velquor::CodePage detected = velquor::CodePage::Utf8;
@@ -451,7 +464,10 @@ int main(int argc, char** argv)
     box.resize(337, 129);
     box.show();
     QApplication::processEvents();  // exposed, so that the paint below is real
-    const Timing show = measure(r, [&] { box.Clear(); showInBox(box, picked); });
+    const Timing show = measure(r, [&] {
+        box.Clear();
+        showInBox(box, picked);
+    });
     row("show in the result box", show);
     const double stall = longestStallAfterPaint(2.0);
     std::printf("| %-34s | %9.3f |\n", "longest stall after first paint", stall);
@@ -486,11 +502,17 @@ int main(int argc, char** argv)
     const std::string russian1251 = *velquor::encodeStrict(russianUtf8, velquor::CodePage::Windows1251);
     std::printf("| %-34s | %9.1f MB UTF-8, %.1f MB Windows-1251 |\n", "Russian pick", russianUtf8.size() / 1e6,
                 russian1251.size() / 1e6);
-    const Timing showUtf8 = measure(r, [&] { box.Clear(); showInBox(box, russianUtf8); });
+    const Timing showUtf8 = measure(r, [&] {
+        box.Clear();
+        showInBox(box, russianUtf8);
+    });
     row("show Russian pick, UTF-8", showUtf8);
     const Timing saveUtf8 = measure(r, [&] { saveBox(out, box); });
     row("save Russian pick, UTF-8", saveUtf8);
-    const Timing show1251 = measure(r, [&] { box.Clear(); showInBox(box, russian1251, velquor::CodePage::Windows1251); });
+    const Timing show1251 = measure(r, [&] {
+        box.Clear();
+        showInBox(box, russian1251, velquor::CodePage::Windows1251);
+    });
     row("show Russian pick, Windows-1251", show1251);
     const Timing save1251 = measure(r, [&] { saveBox(out, box); });
     row("save Russian pick, Windows-1251", save1251);
@@ -516,7 +538,9 @@ int main(int argc, char** argv)
         rg = measure(r, [&] { std::system(("rg --no-config -F -e .ru '" + list + "' > '" + out + "'").c_str()); });
         row("reference: rg -F .ru", rg);
         const Timing rgRare = measure(r, [&] {
-            std::system(("rg --no-config -F -e '" + std::string(bench::rareFragment) + "' '" + list + "' > '" + out + "'").c_str());
+            std::system(
+                ("rg --no-config -F -e '" + std::string(bench::rareFragment) + "' '" + list + "' > '" + out + "'")
+                    .c_str());
         });
         row("reference: rg -F rare", rgRare);
     }
@@ -526,7 +550,10 @@ int main(int argc, char** argv)
 
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     long rssKb = 0;
-    if (std::FILE* child = ::popen(("'" + self + "' --child-rss --lines " + std::to_string(options.lines) + " --dir '" + options.dir + "'").c_str(), "r")) {
+    if (std::FILE* child = ::popen(
+            ("'" + self + "' --child-rss --lines " + std::to_string(options.lines) + " --dir '" + options.dir + "'")
+                .c_str(),
+            "r")) {
         if (std::fscanf(child, "%ld", &rssKb) != 1)
             rssKb = 0;
         ::pclose(child);

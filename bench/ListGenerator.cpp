@@ -26,15 +26,15 @@ private:
 };
 
 constexpr std::string_view domains[] = {
-    "gmail.com", "yahoo.com", "hotmail.com", "outlook.com", "rumail.com", "aol.com", "gmx.de",
-    "web.de", "yandex.com", "icloud.com", "example.org", "bk.com", "list.net", "orange.fr",
-    "libero.it", "free.fr", "inbox.lv", "ukr.net",
+    "gmail.com", "yahoo.com", "hotmail.com", "outlook.com", "rumail.com",  "aol.com",
+    "gmx.de",    "web.de",    "yandex.com",  "icloud.com",  "example.org", "bk.com",
+    "list.net",  "orange.fr", "libero.it",   "free.fr",     "inbox.lv",    "ukr.net",
 };
 constexpr std::string_view ruDomains[] = {"mail.ru", "yandex.ru", "rambler.ru", "list.ru", "bk.ru", "inbox.ru"};
 constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz0123456789._-";
 constexpr std::string_view surnames[] = {
-    "Иванов", "Смирнова", "Кузнецов", "Попова", "Васильев", "Петрова", "Соколов", "Михайлова",
-    "Новиков", "Фёдорова", "Морозов", "Волкова", "Алексеев", "Лебедева", "Семёнов", "Егорова",
+    "Иванов",  "Смирнова", "Кузнецов", "Попова",  "Васильев", "Петрова",  "Соколов", "Михайлова",
+    "Новиков", "Фёдорова", "Морозов",  "Волкова", "Алексеев", "Лебедева", "Семёнов", "Егорова",
 };
 constexpr std::string_view givenNames[] = {
     "Пётр", "Анна", "Сергей", "Мария", "Алексей", "Ольга", "Дмитрий", "Елена", "Юрий", "Жанна",
@@ -124,7 +124,8 @@ std::string russianNamesPick(std::uint64_t lines)
         pick += surnames[random.below(std::size(surnames))];
         pick += ' ';
         pick += givenNames[random.below(std::size(givenNames))];
-        pick += " <user" + std::to_string(i) + '@' + std::string(ruDomains[random.below(std::size(ruDomains))]) + ">\r\n";
+        pick +=
+            " <user" + std::to_string(i) + '@' + std::string(ruDomains[random.below(std::size(ruDomains))]) + ">\r\n";
     }
     return pick;
 }

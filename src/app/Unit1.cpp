@@ -35,9 +35,7 @@ void setUpTextFileDialog(TFileDialog* dialog)
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      OpenDialog1(new TOpenDialog(this)),
-      SaveDialog1(new TSaveDialog(this)),
-      XPThemeAPI1(new TXPThemeAPI(this))
+      OpenDialog1(new TOpenDialog(this)), SaveDialog1(new TSaveDialog(this)), XPThemeAPI1(new TXPThemeAPI(this))
 {
     setFont(windowFont());
     setupUi(this);

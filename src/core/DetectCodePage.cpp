@@ -112,13 +112,13 @@ constexpr unsigned byteKindOf(unsigned char b)
 
 // What a byte is in one code page.
 enum class Role : std::uint8_t {
-    Edge,     // space, digit, ASCII punctuation: ends a word, costs nothing
-    Sign,     // punctuation a list may hold («», №, dashes, quotes)
-    Odd,      // box drawing, control codes, rare symbols
-    Lower,    // a letter of the page's alphabet
+    Edge,   // space, digit, ASCII punctuation: ends a word, costs nothing
+    Sign,   // punctuation a list may hold («», №, dashes, quotes)
+    Odd,    // box drawing, control codes, rare symbols
+    Lower,  // a letter of the page's alphabet
     Upper,
-    Caseless, // an ASCII letter as the Western table sees it
-    Foreign,  // an ASCII letter as a Cyrillic table sees it
+    Caseless,  // an ASCII letter as the Western table sees it
+    Foreign,   // an ASCII letter as a Cyrillic table sees it
 };
 
 struct Reading {
@@ -146,7 +146,7 @@ bool isSign(char16_t c)
         return true;
     default:
         return false;
-    // clang-format on
+        // clang-format on
     }
 }
 
@@ -185,7 +185,8 @@ Readings readingsOf(const std::array<char16_t, 128>& upperHalf, const std::array
 {
     Readings readings;
     for (unsigned k = 0; k < asciiEdge; ++k)
-        readings[k] = western ? Reading{Role::Caseless, symbolOf(char16_t('a' + k), letters)} : Reading{Role::Foreign, 0};
+        readings[k] =
+            western ? Reading{Role::Caseless, symbolOf(char16_t('a' + k), letters)} : Reading{Role::Foreign, 0};
     readings[asciiEdge] = {Role::Edge, 0};
     for (unsigned b = 0; b < 128; ++b) {
         const char16_t c = upperHalf[b];
@@ -244,8 +245,8 @@ std::vector<Pair> pairsOf(std::string_view sample)
 // The cost of reading the pairs with these readings, against one language's
 // letter-pair table.
 template <std::size_t size>
-std::uint64_t costOf(const std::vector<Pair>& pairs, const Readings& readings, const std::array<std::uint8_t, size>& table,
-                     std::size_t symbols)
+std::uint64_t costOf(const std::vector<Pair>& pairs, const Readings& readings,
+                     const std::array<std::uint8_t, size>& table, std::size_t symbols)
 {
     std::uint64_t cost = 0;
     for (const Pair& pair : pairs) {
@@ -288,7 +289,8 @@ CodePage guessLegacyCodePage(std::string_view lines)
     static const auto cyrillicReadings = [] {
         std::array<Readings, cyrillicCandidates.size()> readings;
         for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i)
-            readings[i] = readingsOf(*cyrillicCandidates[i].upperHalf, letterPairs::cyrillicLetters, cyrillicLower, false);
+            readings[i] =
+                readingsOf(*cyrillicCandidates[i].upperHalf, letterPairs::cyrillicLetters, cyrillicLower, false);
         return readings;
     }();
     static const Readings westernReadings =

@@ -41,8 +41,8 @@ char* encodeStretches(std::string_view display, std::size_t from, std::size_t to
         while (legacy != legacyEnd && legacy->start + legacy->length <= from)
             ++legacy;
         const bool inLegacy = legacy != legacyEnd && legacy->start <= from;
-        const std::size_t stop =
-            inLegacy ? std::min(to, legacy->start + legacy->length) : std::min(to, legacy != legacyEnd ? legacy->start : to);
+        const std::size_t stop = inLegacy ? std::min(to, legacy->start + legacy->length)
+                                          : std::min(to, legacy != legacyEnd ? legacy->start : to);
         out = detail::fromDisplayInto(display.substr(from, stop - from), inLegacy ? legacyPage : CodePage::Utf8, out);
         from = stop;
     }
@@ -113,8 +113,8 @@ void mixedFromDisplay(std::string_view display, std::span<const TextStretch> leg
     constexpr std::size_t pieceSize = std::size_t(1) << 20;
     const auto pieceStart = [&](std::size_t index) {
         std::size_t at = std::min(display.size(), index * pieceSize);
-        for (int skipped = 0; skipped < 3 && at > 0 && at < display.size()
-                              && utf8::isContinuation(static_cast<utf8::Byte>(display[at]));
+        for (int skipped = 0;
+             skipped < 3 && at > 0 && at < display.size() && utf8::isContinuation(static_cast<utf8::Byte>(display[at]));
              ++skipped)
             ++at;
         return at;
@@ -122,9 +122,9 @@ void mixedFromDisplay(std::string_view display, std::span<const TextStretch> leg
     const auto makePiece = [&](std::size_t index, char* into) {
         const std::size_t from = pieceStart(index);
         const std::size_t to = pieceStart(index + 1);
-        const auto first = std::upper_bound(legacy.begin(), legacy.end(), from, [](std::size_t at, const TextStretch& s) {
-            return at < s.start + s.length;
-        });
+        const auto first =
+            std::upper_bound(legacy.begin(), legacy.end(), from,
+                             [](std::size_t at, const TextStretch& s) { return at < s.start + s.length; });
         return static_cast<std::size_t>(encodeStretches(display, from, to, first, legacy.end(), legacyPage, into)
                                         - into);
     };

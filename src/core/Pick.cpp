@@ -107,8 +107,8 @@ void pickRange(const char* const begin, const char* const end, Finder& finder, B
         // soon even where hits are rare; a hit may run past the window's end.
         const char* const windowEnd = end - from > static_cast<std::ptrdiff_t>(window) ? from + window : end;
         // Compared as distances: a pointer past the text's end would be undefined.
-        const char* const searchEnd
-            = end - windowEnd > static_cast<std::ptrdiff_t>(longest - 1) ? windowEnd + (longest - 1) : end;
+        const char* const searchEnd =
+            end - windowEnd > static_cast<std::ptrdiff_t>(longest - 1) ? windowEnd + (longest - 1) : end;
         const auto [hit, length] = finder.find(from, searchEnd);
         if (!hit) {
             from = windowEnd;
@@ -208,8 +208,10 @@ std::vector<ByteBuffer> pickLineParts(std::string_view text, std::span<const std
     if (kept.empty())
         return std::vector<ByteBuffer>(count);
     if (kept.size() == 1)
-        return pickParts(text, count, [&] { return OneFragment(kept.front()); }, progress);
-    return pickParts(text, count, [&] { return AnyFragment(kept); }, progress);
+        return pickParts(
+            text, count, [&] { return OneFragment(kept.front()); }, progress);
+    return pickParts(
+        text, count, [&] { return AnyFragment(kept); }, progress);
 }
 
 std::size_t pickThreads(std::size_t textSize) { return threadsFor(textSize); }

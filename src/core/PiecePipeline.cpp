@@ -21,8 +21,8 @@ namespace {
 struct Ring {
     std::mutex mutex;
     std::condition_variable changed;
-    std::size_t claimed = 0;   // pieces handed to a worker so far
-    std::size_t consumed = 0;  // pieces the sink has taken
+    std::size_t claimed = 0;              // pieces handed to a worker so far
+    std::size_t consumed = 0;             // pieces the sink has taken
     std::vector<std::size_t> readyIndex;  // per slot: the piece it holds, or none
     std::vector<std::size_t> sizes;
     bool stopped = false;

@@ -24,13 +24,12 @@ const char* plainFind(const char* from, const char* end, std::string_view needle
 {
     if (from >= end)
         return nullptr;
-    return static_cast<const char*>(
-        ::memmem(from, static_cast<std::size_t>(end - from), needle.data(), needle.size()));
+    return static_cast<const char*>(::memmem(from, static_cast<std::size_t>(end - from), needle.data(), needle.size()));
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) const char* findAvx2(const char* from, const char* end, std::string_view needle,
-                                                      std::size_t rare1, std::size_t rare2)
+                                                     std::size_t rare1, std::size_t rare2)
 {
     const __m256i byte1 = _mm256_set1_epi8(needle[rare1]);
     const __m256i byte2 = _mm256_set1_epi8(needle[rare2]);

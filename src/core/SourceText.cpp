@@ -53,10 +53,7 @@ std::size_t readFully(int fd, char* into, std::size_t size, off_t offset)
 
 }  // namespace
 
-SourceText::SourceText(ByteBuffer bytes)
-    : bytes_(std::move(bytes)), textSize_(textBeforeNul(bytes_.view()).size())
-{
-}
+SourceText::SourceText(ByteBuffer bytes) : bytes_(std::move(bytes)), textSize_(textBeforeNul(bytes_.view()).size()) {}
 
 SourceText SourceText::load(const std::string& path, Progress* progress)
 {

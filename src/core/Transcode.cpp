@@ -239,7 +239,8 @@ char* encodeSingleByte(const Byte* p, const Byte* end, char* out, const SingleBy
             put((char32_t(p[0] & 0x1F) << 6) | (p[1] & 0x3F));
             p += 2;
         }
-        if (p == end || *p < 0x80 || (p < last && static_cast<Byte>(p[0] - 0xC2) <= 0xDF - 0xC2 && isContinuation(p[1])))
+        if (p == end || *p < 0x80
+            || (p < last && static_cast<Byte>(p[0] - 0xC2) <= 0xDF - 0xC2 && isContinuation(p[1])))
             continue;
         // Anything else: a longer character, or a byte that is not text.
         char32_t c = 0;

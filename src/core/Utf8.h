@@ -48,8 +48,9 @@ inline std::size_t validCharacterLength(const Byte* p, const Byte* end, char32_t
     return 0;
 }
 
-inline // Skips the leading run of ASCII bytes, eight at a time.
-const Byte* skipAscii(const Byte* p, const Byte* end)
+inline  // Skips the leading run of ASCII bytes, eight at a time.
+    const Byte*
+    skipAscii(const Byte* p, const Byte* end)
 {
     while (end - p >= 8) {
         std::uint64_t word;

@@ -11,8 +11,8 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QMessageBox>
+#include <QTranslator>
 #include <QWidget>
 
 #include <exception>
@@ -36,10 +36,7 @@ bool TApplication::loadQtTranslations(const QLocale& locale)
     return false;
 }
 
-TApplication::TApplication(int& argc, char** argv) : qt_(new QApplication(argc, argv))
-{
-    theApplication = this;
-}
+TApplication::TApplication(int& argc, char** argv) : qt_(new QApplication(argc, argv)) { theApplication = this; }
 
 TApplication::~TApplication()
 {
@@ -102,7 +99,6 @@ QString TApplication::ErrorBoxText(const QString& message)
 void TApplication::ShowError(const QString& message)
 {
     const QString title = theApplication ? theApplication->Title() : QString();
-    QMessageBox box(QMessageBox::Critical, title, ErrorBoxText(message), QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, title, ErrorBoxText(message), QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

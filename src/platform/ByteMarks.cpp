@@ -78,9 +78,10 @@ void greyVisible(QsciScintillaBase& editor, velquor::CodePage page)
     // A mark is at most three bytes; a little on either side catches one cut
     // by the window's edge.
     const long from = std::max(0l, editor.SendScintilla(Sci::SCI_POSITIONFROMPOINT, 0, 0l) - 3);
-    const long to = std::min(length, editor.SendScintilla(Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(view->width()),
-                                                          static_cast<long>(view->height()))
-                                         + 3);
+    const long to =
+        std::min(length, editor.SendScintilla(Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(view->width()),
+                                              static_cast<long>(view->height()))
+                             + 3);
     if (to <= from)
         return;
 

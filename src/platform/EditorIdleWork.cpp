@@ -25,10 +25,8 @@ bool isUse(QEvent::Type type)
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
     case QEvent::InputMethod:
-    case QEvent::Resize:
-        return true;
-    default:
-        return false;
+    case QEvent::Resize: return true;
+    default: return false;
     }
 }
 

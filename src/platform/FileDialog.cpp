@@ -21,7 +21,8 @@ QStringList TFileDialog::QtNameFilters() const
     QStringList filters;
     const QStringList parts = Filter.split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+        filters << QStringLiteral("%1 (%2)").arg(parts[i],
+                                                 QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
     return filters;
 }
 
@@ -61,8 +62,9 @@ bool TFileDialog::replaceConfirmed(const QString& path)
     if (kind_ != Kind::Save || !ConfirmOverwrite || !target.exists() || target.isDir())
         return true;
     const QString title = QCoreApplication::translate("QFileDialog", "Save As");
-    const QString question = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
-                                 .arg(target.fileName());
+    const QString question =
+        QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+            .arg(target.fileName());
     return QMessageBox::warning(qobject_cast<QWidget*>(parent()), title, question, QMessageBox::Yes | QMessageBox::No,
                                 QMessageBox::No)
            == QMessageBox::Yes;

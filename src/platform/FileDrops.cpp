@@ -56,7 +56,8 @@ bool TFileDrops::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::Drop) {
         // Opened once the drag has finished, so that an error box does not
         // appear in the middle of the drag and drop exchange.
-        QMetaObject::invokeMethod(this, [this, path] { open_(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path] { open_(path); }, Qt::QueuedConnection);
     }
     return true;
 }

@@ -19,7 +19,10 @@ LegacyMarks::LegacyMarks(QsciScintillaBase& editor) : QObject(&editor), editor_(
             [this](int position, int type, const char*, int length) { modified(position, type, length); });
 }
 
-long LegacyMarks::eventsNeeded() { return QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE; }
+long LegacyMarks::eventsNeeded()
+{
+    return QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
+}
 
 void LegacyMarks::Reset()
 {

@@ -2,17 +2,16 @@
 #include "platform/Memo.h"
 
 #include "platform/Application.h"
-#include "platform/LegacyMarks.h"
 #include "platform/BoxText.h"
 #include "platform/ByteMarks.h"
 #include "platform/EditorIdleWork.h"
+#include "platform/LegacyMarks.h"
 #include "platform/LongWork.h"
 
 #include <velquor/Cancelled.h>
 #include <velquor/Errors.h>
 #include <velquor/LineEnd.h>
 #include <velquor/MixedLines.h>
-
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
@@ -101,8 +100,8 @@ void TMemo::startDocument(std::size_t capacity)
 {
     // Positions past 2 GB need the editor's large-document form; a result
     // box never needs style bytes, which would cost a byte per character.
-    const long document = SendScintilla(SCI_CREATEDOCUMENT, 0,
-                                        static_cast<long>(SC_DOCUMENTOPTION_TEXT_LARGE | SC_DOCUMENTOPTION_STYLES_NONE));
+    const long document = SendScintilla(
+        SCI_CREATEDOCUMENT, 0, static_cast<long>(SC_DOCUMENTOPTION_TEXT_LARGE | SC_DOCUMENTOPTION_STYLES_NONE));
     if (document == 0)
         throw std::bad_alloc();
     SendScintilla(SCI_SETDOCPOINTER, 0, reinterpret_cast<void*>(document));
@@ -174,7 +173,8 @@ void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page
                     appendByLine(part.substr(at, end - at), byLineScratch);
                 } else {
                     const velquor::ConvertedBytes display = velquor::bytesToDisplay(part.substr(at, end - at), page);
-                    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(display.view().size()), display.view().data());
+                    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(display.view().size()),
+                                  display.view().data());
                 }
                 filled = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
                 done += end - at;
@@ -461,9 +461,9 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
     QPoint at = event->globalPos();
     if (event->reason() == QContextMenuEvent::Keyboard) {
         const long caret = SendScintilla(SCI_GETCURRENTPOS);
-        at = viewport()->mapToGlobal(QPoint(static_cast<int>(SendScintilla(SCI_POINTXFROMPOSITION, 0, caret)),
-                                            static_cast<int>(SendScintilla(SCI_POINTYFROMPOSITION, 0, caret))
-                                                + textHeight(0)));
+        at = viewport()->mapToGlobal(
+            QPoint(static_cast<int>(SendScintilla(SCI_POINTXFROMPOSITION, 0, caret)),
+                   static_cast<int>(SendScintilla(SCI_POINTYFROMPOSITION, 0, caret)) + textHeight(0)));
     }
     menu->popup(at);
 }

@@ -29,10 +29,7 @@ TXPButton::TXPButton(QWidget* parent) : QAbstractButton(parent)
     setAttribute(Qt::WA_Hover);
 }
 
-QSize TXPButton::sizeHint() const
-{
-    return {fontMetrics().horizontalAdvance(text()) + 16, 25};
-}
+QSize TXPButton::sizeHint() const { return {fontMetrics().horizontalAdvance(text()) + 16, 25}; }
 
 void TXPButton::keyPressEvent(QKeyEvent* event)
 {
@@ -66,9 +63,8 @@ void TXPButton::paintEvent(QPaintEvent*)
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool pressed = isDown();
 
-    const QLinearGradient face = pressed
-        ? verticalGradient(outer, QColor(226, 226, 218), QColor(244, 244, 240))
-        : verticalGradient(outer, QColor(255, 255, 255), QColor(236, 235, 230));
+    const QLinearGradient face = pressed ? verticalGradient(outer, QColor(226, 226, 218), QColor(244, 244, 240))
+                                         : verticalGradient(outer, QColor(255, 255, 255), QColor(236, 235, 230));
     p.setPen(isEnabled() ? outerBorder : QColor(201, 199, 186));
     p.setBrush(face);
     p.drawRoundedRect(outer, 3, 3);
@@ -89,8 +85,7 @@ void TXPButton::paintEvent(QPaintEvent*)
     if (ShowFocusRect && hasFocus()) {
         QPen dots(palette().color(QPalette::WindowText), 1, Qt::DotLine);
         p.setPen(dots);
-        p.drawRect(rect().adjusted(FocusRectOffset, FocusRectOffset, -FocusRectOffset - 1,
-                                   -FocusRectOffset - 1));
+        p.drawRect(rect().adjusted(FocusRectOffset, FocusRectOffset, -FocusRectOffset - 1, -FocusRectOffset - 1));
     }
 
     const int shift = pressed ? OffsetOnClick : 0;

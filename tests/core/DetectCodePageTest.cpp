@@ -93,8 +93,7 @@ TEST(DetectCodePage, MailingLists)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(velquor::codePageName(velquor::detectCodePage(c.list)),
-                  std::string(velquor::codePageName(c.page)));
+        EXPECT_EQ(velquor::codePageName(velquor::detectCodePage(c.list)), std::string(velquor::codePageName(c.page)));
     }
 }
 
@@ -129,8 +128,8 @@ const ShortCase shortListCases[] = {
      "АЛЕКСАНДРОВ КИРИЛЛ <kirill@mail.ru>\nСМИРНОВА ОЛЬГА <olga@list.ru>\nКУЗНЕЦОВ ПЁТР <petr@bk.ru>\n",
      CodePage::Windows1251, CodePage::Windows1251},
     {"one Ukrainian word in KOI8-U", "Київ", CodePage::Koi8U, CodePage::Koi8U},
-    {"Ukrainian names in KOI8-U", "Ґалаґан Євген <galagan@ukr.net>\nЇжакевич Ірина <irina@ukr.net>\n",
-     CodePage::Koi8U, CodePage::Koi8U},
+    {"Ukrainian names in KOI8-U", "Ґалаґан Євген <galagan@ukr.net>\nЇжакевич Ірина <irina@ukr.net>\n", CodePage::Koi8U,
+     CodePage::Koi8U},
     // KOI8-U differs from KOI8-R only in letters Russian lacks.
     {"Russian in KOI8-U reads as KOI8-R", "Иванов Иван <ivanov@mail.ru>\r\n", CodePage::Koi8U, CodePage::Koi8R},
     {"Bulgarian names in Windows-1251", "Вълчановски Атанас\nБогацевска Жечка\n", CodePage::Windows1251,

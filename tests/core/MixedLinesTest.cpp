@@ -60,17 +60,29 @@ TEST(MixedLines, EachLineShowsItsOwnLettersAndSavesItsOwnBytes)
     } cases[] = {
         {"UTF-8 and Windows-1251 lines in turn",
          "Иванов Пётр\r\n" + cp1251("Иванова Анна") + "\r\nivanov@mail.ru\r\n" + cp1251("Ёлкин") + "\r\n",
-         CodePage::Windows1251, "Иванов Пётр\r\nИванова Анна\r\nivanov@mail.ru\r\nЁлкин\r\n",
+         CodePage::Windows1251,
+         "Иванов Пётр\r\nИванова Анна\r\nivanov@mail.ru\r\nЁлкин\r\n",
          {"Иванова Анна\r\n", "Ёлкин\r\n"}},
         {"legacy lines in a row are one stretch, CR, LF and no line end at all",
-         "Жуков\n" + cp1251("Орлов") + "\r" + cp1251("Зайцев") + "\n" + cp1251("Лисин"), CodePage::Windows1251,
-         "Жуков\nОрлов\rЗайцев\nЛисин", {"Орлов\rЗайцев\nЛисин"}},
-        {"KOI8-R lines", in("Сидоров", CodePage::Koi8R) + "\r\nСидоров\r\n", CodePage::Koi8R,
-         "Сидоров\r\nСидоров\r\n", {"Сидоров\r\n"}},
-        {"a stray byte in a UTF-8 line stays a byte mark", "Петров Иван Сергеевич" + stray + "\r\n" + cp1251("Петров"),
-         CodePage::Windows1251, "Петров Иван Сергеевич\uF7FF\r\nПетров", {"Петров"}},
-        {"a line that is only a stray byte is a legacy line", "Гусев\r\n" + stray + "\r\n", CodePage::Windows1251,
-         "Гусев\r\nя\r\n", {"я\r\n"}},
+         "Жуков\n" + cp1251("Орлов") + "\r" + cp1251("Зайцев") + "\n" + cp1251("Лисин"),
+         CodePage::Windows1251,
+         "Жуков\nОрлов\rЗайцев\nЛисин",
+         {"Орлов\rЗайцев\nЛисин"}},
+        {"KOI8-R lines",
+         in("Сидоров", CodePage::Koi8R) + "\r\nСидоров\r\n",
+         CodePage::Koi8R,
+         "Сидоров\r\nСидоров\r\n",
+         {"Сидоров\r\n"}},
+        {"a stray byte in a UTF-8 line stays a byte mark",
+         "Петров Иван Сергеевич" + stray + "\r\n" + cp1251("Петров"),
+         CodePage::Windows1251,
+         "Петров Иван Сергеевич\uF7FF\r\nПетров",
+         {"Петров"}},
+        {"a line that is only a stray byte is a legacy line",
+         "Гусев\r\n" + stray + "\r\n",
+         CodePage::Windows1251,
+         "Гусев\r\nя\r\n",
+         {"я\r\n"}},
         {"ASCII lines are read as UTF-8", "a@b.ru\r\n\r\n", CodePage::Windows1251, "a@b.ru\r\n\r\n", {}},
         {"an empty list", "", CodePage::Windows1251, "", {}},
     };
@@ -85,7 +97,8 @@ TEST(MixedLines, EachLineShowsItsOwnLettersAndSavesItsOwnBytes)
 // Text the user typed or joined: each stretch is saved in its own page.
 TEST(MixedLines, EditedTextIsSavedInThePageOfItsStretch)
 {
-    const std::string joined = "Иванов Пётр" "Иванова Анна";
+    const std::string joined = "Иванов Пётр"
+                               "Иванова Анна";
     const std::size_t utf8Part = std::string("Иванов Пётр").size();
     const struct {
         const char* name;
@@ -93,9 +106,14 @@ TEST(MixedLines, EditedTextIsSavedInThePageOfItsStretch)
         std::vector<TextStretch> legacy;
         std::string saved;
     } cases[] = {
-        {"a UTF-8 line joined with a Windows-1251 line", joined, {{utf8Part, joined.size() - utf8Part}},
+        {"a UTF-8 line joined with a Windows-1251 line",
+         joined,
+         {{utf8Part, joined.size() - utf8Part}},
          "Иванов Пётр" + cp1251("Иванова Анна")},
-        {"a Windows-1251 line joined with a UTF-8 line", joined, {{0, utf8Part}}, cp1251("Иванов Пётр") + "Иванова Анна"},
+        {"a Windows-1251 line joined with a UTF-8 line",
+         joined,
+         {{0, utf8Part}},
+         cp1251("Иванов Пётр") + "Иванова Анна"},
         {"a letter the legacy page lacks becomes ?", "Ωmega ЖΩ\r\n", {{7, 6}}, "Ωmega " + cp1251("Ж") + "?\r\n"},
         {"a byte mark typed into a legacy line is not a byte", "\uF7E8\uF7E8", {{3, 3}}, "\xE8?"},
     };
@@ -139,8 +157,8 @@ TEST(MixedLines, TheFragmentIsFoundInBothForms)
     EXPECT_EQ(velquor::mixedFragmentForms("Ω", CodePage::Windows1251), std::vector<std::string>{"Ω"})
         << "a letter the legacy page lacks is looked for in the UTF-8 lines only";
 
-    const std::string list = "Иванов\r\n" + cp1251("Иванов") + "\r\nПетров\r\n" + cp1251("Петров") + "\r\n"
-                             + "Иванов " + cp1251("Иванов") + "\n" + cp1251("Ивановский") + "\r\nИванов\r\n";
+    const std::string list = "Иванов\r\n" + cp1251("Иванов") + "\r\nПетров\r\n" + cp1251("Петров") + "\r\n" + "Иванов "
+                             + cp1251("Иванов") + "\n" + cp1251("Ивановский") + "\r\nИванов\r\n";
     const std::string want = "Иванов\r\n" + cp1251("Иванов") + "\r\nИванов " + cp1251("Иванов") + "\r\n"
                              + cp1251("Ивановский") + "\r\nИванов\r\n";
     EXPECT_EQ(pick(list, forms, 1), want);
@@ -194,7 +212,10 @@ TEST(MixedLines, MixedOnlyWhenBothKindsAreARealShareAndReadAsLetters)
     for (std::size_t i = 0; i < utf8Names.size(); ++i)
         alternating.insert(alternating.end(), {utf8Names[i], cp1251Names[i]});
     // A real UTF-8 list with a few stray bytes: cut characters, a lone byte.
-    std::vector<std::string> withStrays = {"Иванов Иван \xD0", "a\xA0" "b@mail.ru", "\xFF"};
+    std::vector<std::string> withStrays = {"Иванов Иван \xD0",
+                                           "a\xA0"
+                                           "b@mail.ru",
+                                           "\xFF"};
     for (int i = 0; i < 30; ++i)
         withStrays.insert(withStrays.end(), utf8Names.begin(), utf8Names.end());
     // Lines of stray bytes in a real share, none of which reads as words.

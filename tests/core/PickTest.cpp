@@ -23,7 +23,8 @@ std::string pickInParts(std::string_view raw, std::string_view fragment, std::si
                         velquor::Progress* progress = nullptr)
 {
     std::string joined;
-    for (const velquor::ByteBuffer& part : velquor::pickLineParts(velquor::textBeforeNul(raw), fragment, threads, progress))
+    for (const velquor::ByteBuffer& part :
+         velquor::pickLineParts(velquor::textBeforeNul(raw), fragment, threads, progress))
         joined += part.view();
     return joined;
 }
@@ -79,8 +80,8 @@ std::string randomBytes(std::mt19937& rng, std::size_t length, std::string_view 
 TEST(Pick, MatchesTheReferenceOnRandomInput)
 {
     std::mt19937 rng(20261215);
-    const std::string alphabets[] = {"ab\r\n", "abc.\r\n", "aaaaab\n", "ab\r", "xy.ru\r\n\0"s,
-                                     std::string("\x80\xFF\xE0 a\r\n", 8)};
+    const std::string alphabets[] = {"ab\r\n", "abc.\r\n",     "aaaaab\n",
+                                     "ab\r",   "xy.ru\r\n\0"s, std::string("\x80\xFF\xE0 a\r\n", 8)};
     std::string all(256, ' ');
     for (int i = 0; i < 256; ++i)
         all[i] = static_cast<char>(i);
@@ -98,7 +99,8 @@ TEST(Pick, MatchesTheReferenceOnRandomInput)
             fragment = randomBytes(rng, rng() % 5, alphabet);
         }
         const std::string want = reference::pickLines(raw, fragment);
-        ASSERT_EQ(pick(raw, fragment), want) << "round " << round << " fragment '" << fragment << "' over '" << raw << "'";
+        ASSERT_EQ(pick(raw, fragment), want)
+            << "round " << round << " fragment '" << fragment << "' over '" << raw << "'";
         const std::size_t threads = 1 + round % 4;
         ASSERT_EQ(pickInParts(raw, fragment, threads), want) << "round " << round << " in " << threads << " parts";
     }
@@ -130,7 +132,8 @@ TEST(Pick, HostileShapes)
         {"one line of 100 MB holding the fragment", "a\r\n" + hugeLine + "\r\nb.ru", ".ru", hugeLine + "\r\nb.ru\r\n"},
         {"one line of 100 MB without it", hugeLine, ".com", ""},
         {"a file of only line ends", lineEndsOnly, "x", ""},
-        {"a fragment of 10,000 bytes", "x\n" + longLine + "\ny\n" + longLine, longFragment, longLine + "\r\n" + longLine + "\r\n"},
+        {"a fragment of 10,000 bytes", "x\n" + longLine + "\ny\n" + longLine, longFragment,
+         longLine + "\r\n" + longLine + "\r\n"},
         {"a fragment of 10,000 bytes that does not occur", longLine, longFragment + "!", ""},
     };
     for (const auto& c : cases) {

@@ -69,12 +69,8 @@ TEST(SourceText, WhatCannotBeOpenedIsRefusedAtOnce)
         const char* name;
         std::string path;
     } cases[] = {
-        {"missing file", dir.file("missing.txt")},
-        {"folder", dir.path().string()},
-        {"FIFO with no writer", fifo},
-        {"character device", "/dev/zero"},
-        {"dangling link", dangling},
-        {"empty path", ""},
+        {"missing file", dir.file("missing.txt")}, {"folder", dir.path().string()}, {"FIFO with no writer", fifo},
+        {"character device", "/dev/zero"},         {"dangling link", dangling},     {"empty path", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -94,12 +94,11 @@ TEST_P(EveryCodePage, RandomBytesComeBackUnchanged)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Transcode, EveryCodePage, testing::ValuesIn(velquor::allCodePages),
-                         [](const auto& info) {
-                             std::string name = velquor::codePageName(info.param);
-                             std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Transcode, EveryCodePage, testing::ValuesIn(velquor::allCodePages), [](const auto& info) {
+    std::string name = velquor::codePageName(info.param);
+    std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+    return name;
+});
 
 // The C library agrees with the tables on every assigned byte; an
 // unassigned one shows as the C1 control character of its number.
@@ -126,8 +125,7 @@ struct Utf8Case {
 
 const Utf8Case utf8Cases[] = {
     {"valid text is shown as it is", "Пётр <p@mail.ru> 😀", "Пётр <p@mail.ru> 😀"},
-    {"a Windows-1251 word among UTF-8 text",
-     "\xC8\xE2\xE0\xED\xEE\xE2 x",
+    {"a Windows-1251 word among UTF-8 text", "\xC8\xE2\xE0\xED\xEE\xE2 x",
      mark(0xC8) + mark(0xE2) + mark(0xE0) + mark(0xED) + mark(0xEE) + mark(0xE2) + " x"},
     {"lead byte whose continuation is missing at the end", "ab\xD0", "ab" + mark(0xD0)},
     {"lead byte followed by a line end", "\xD0\r\nx", mark(0xD0) + "\r\nx"},

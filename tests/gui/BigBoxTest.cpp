@@ -76,7 +76,11 @@ class BigBoxTest : public QObject {
     {
         return memo->SendScintilla(message, wParam, lParam);
     }
-    long caretLine() { return send(QsciScintilla::SCI_LINEFROMPOSITION, static_cast<unsigned long>(send(QsciScintilla::SCI_GETCURRENTPOS))); }
+    long caretLine()
+    {
+        return send(QsciScintilla::SCI_LINEFROMPOSITION,
+                    static_cast<unsigned long>(send(QsciScintilla::SCI_GETCURRENTPOS)));
+    }
     // Whether the caret's line is among the lines the box shows.
     bool caretOnScreen()
     {

@@ -30,7 +30,8 @@ class ByteMarkLookTest : public QObject, WindowFixture {
         const long to = positionOf(character + 1);
         std::string key(static_cast<std::size_t>(to - from), '\0');
         for (long i = from; i < to; ++i)
-            key[static_cast<std::size_t>(i - from)] = static_cast<char>(box()->SendScintilla(QsciScintilla::SCI_GETCHARAT, i));
+            key[static_cast<std::size_t>(i - from)] =
+                static_cast<char>(box()->SendScintilla(QsciScintilla::SCI_GETCHARAT, i));
         char name[16] = {};
         box()->SendScintilla(QsciScintilla::SCI_GETREPRESENTATION, reinterpret_cast<unsigned long>(key.c_str()),
                              reinterpret_cast<long>(name));
@@ -45,7 +46,8 @@ class ByteMarkLookTest : public QObject, WindowFixture {
         const auto x = [&](int at) {
             return static_cast<int>(box()->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0ul, positionOf(at)));
         };
-        const int top = static_cast<int>(box()->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0ul, positionOf(character)));
+        const int top =
+            static_cast<int>(box()->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0ul, positionOf(character)));
         QList<QRgb> cell;
         for (int y = top; y < top + box()->textHeight(0); ++y)
             for (int at = x(character); at < x(character + 1); ++at)

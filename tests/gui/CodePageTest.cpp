@@ -26,7 +26,6 @@ const std::string ivanov1251 = "\xC8\xE2\xE0\xED\xEE\xE2";
 const std::string ivanovKoi8 = "\xE9\xD7\xC1\xCE\xCF\xD7";
 const std::string ivanov866 = "\x88\xA2\xA0\xAD\xAE\xA2";
 
-
 }  // namespace
 
 class CodePageTest : public QObject, WindowFixture {
@@ -69,11 +68,14 @@ private slots:
         QTest::newRow("Windows-1251, Delete removes one letter")
             << ivanov1251 << CodePage::Windows1251 << std::vector<Keys>{{Qt::Key_Delete, {}, 2}} << "\xE0\xED\xEE\xE2"s;
         QTest::newRow("Windows-1251, unassigned 0x98 is one character")
-            << "a\x98" "b"s << CodePage::Windows1251 << std::vector<Keys>{{Qt::Key_Right}, {Qt::Key_Delete}}
-            << "ab"s;
+            << "a\x98"
+               "b"s
+            << CodePage::Windows1251 << std::vector<Keys>{{Qt::Key_Right}, {Qt::Key_Delete}} << "ab"s;
         QTest::newRow("KOI8-R, a selection of two letters is cut")
             << ivanovKoi8 << CodePage::Koi8R
-            << std::vector<Keys>{{Qt::Key_Right}, {Qt::Key_Right, Qt::ShiftModifier, 2}, {Qt::Key_X, Qt::ControlModifier}}
+            << std::vector<Keys>{{Qt::Key_Right},
+                                 {Qt::Key_Right, Qt::ShiftModifier, 2},
+                                 {Qt::Key_X, Qt::ControlModifier}}
             << "\xE9\xCE\xCF\xD7"s;
         QTest::newRow("KOI8-U, Delete takes the Ukrainian letter alone")
             << "\xEB\xC9\xA7\xD7"s << CodePage::Koi8U << std::vector<Keys>{{Qt::Key_Right, {}, 2}, {Qt::Key_Delete}}
@@ -100,8 +102,10 @@ private slots:
     {
         box()->SetBytes(ivanov1251 + "\r\n\x98x", CodePage::Windows1251);
         box()->setFocus();
-        pressInBox({{Qt::Key_Right, Qt::ShiftModifier, 3}, {Qt::Key_X, Qt::ControlModifier}, {Qt::Key_End, Qt::ControlModifier},
-               {Qt::Key_V, Qt::ControlModifier}});
+        pressInBox({{Qt::Key_Right, Qt::ShiftModifier, 3},
+                    {Qt::Key_X, Qt::ControlModifier},
+                    {Qt::Key_End, Qt::ControlModifier},
+                    {Qt::Key_V, Qt::ControlModifier}});
         QCOMPARE(boxBytes(), "\xED\xEE\xE2\r\n\x98x\xC8\xE2\xE0"s);
     }
 

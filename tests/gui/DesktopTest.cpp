@@ -20,7 +20,6 @@ using namespace std::string_literals;
 class DesktopTest : public QObject, WindowFixture {
     Q_OBJECT
 
-
     // Drags mime over the window and drops it; true when the window took it.
     bool drop(QMimeData* mime)
     {
@@ -106,10 +105,10 @@ private slots:
         QTest::newRow("window") << "window" << all << Qt::CopyAction;
         QTest::newRow("result box") << "result box" << all << Qt::CopyAction;
         QTest::newRow("fragment box") << "fragment box" << all << Qt::CopyAction;
-        QTest::newRow("result box, link offered") << "result box" << (Qt::MoveAction | Qt::LinkAction)
-                                                  << Qt::LinkAction;
-        QTest::newRow("fragment box, only a move offered") << "fragment box" << Qt::DropActions(Qt::MoveAction)
-                                                           << Qt::IgnoreAction;
+        QTest::newRow("result box, link offered")
+            << "result box" << (Qt::MoveAction | Qt::LinkAction) << Qt::LinkAction;
+        QTest::newRow("fragment box, only a move offered")
+            << "fragment box" << Qt::DropActions(Qt::MoveAction) << Qt::IgnoreAction;
     }
     void aFileDroppedAnywhereOpensAsACopy()
     {

@@ -7,12 +7,12 @@
 
 #include <QTest>
 
-#define VELQUOR_GUI_TEST_MAIN(TestClass)                            \
-    int main(int argc, char** argv)                                 \
-    {                                                               \
-        TApplication application(argc, argv);                       \
-        application.Initialize();                                   \
-        application.setTitle(QStringLiteral("Velquor v1.0"));       \
-        TestClass test;                                             \
-        return QTest::qExec(&test, argc, argv);                     \
+#define VELQUOR_GUI_TEST_MAIN(TestClass)                      \
+    int main(int argc, char** argv)                           \
+    {                                                         \
+        TApplication application(argc, argv);                 \
+        application.Initialize();                             \
+        application.setTitle(QStringLiteral("Velquor v1.0")); \
+        TestClass test;                                       \
+        return QTest::qExec(&test, argc, argv);               \
     }

@@ -28,8 +28,6 @@ long residentKb()
 class HostileInputTest : public QObject, WindowFixture {
     Q_OBJECT
 
-
-
 private slots:
     void init() { QVERIFY(showWindow()); }
     void cleanup() { closeWindow(); }
@@ -103,7 +101,8 @@ private slots:
         QCOMPARE(pick(QStringLiteral(".ru")), ruLines);
         if (underAddressSanitizer)
             QSKIP("the sanitizer holds freed memory back; its leak checker stands in for this check");
-        QVERIFY2(after - settled < 20 * 1024, qPrintable(QStringLiteral("grew from %1 kB to %2 kB").arg(settled).arg(after)));
+        QVERIFY2(after - settled < 20 * 1024,
+                 qPrintable(QStringLiteral("grew from %1 kB to %2 kB").arg(settled).arg(after)));
     }
 };
 

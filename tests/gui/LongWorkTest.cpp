@@ -177,8 +177,8 @@ private slots:
         bool ran = false;
         work.Run([&](velquor::Progress&) { ran = true; });
         QVERIFY(ran);
-        QVERIFY_THROWS_EXCEPTION(velquor::Error,
-                                 work.Run([](velquor::Progress&) { throw velquor::Error(velquor::messages::outOfMemory); }));
+        QVERIFY_THROWS_EXCEPTION(
+            velquor::Error, work.Run([](velquor::Progress&) { throw velquor::Error(velquor::messages::outOfMemory); }));
     }
 
     void aCancelledOpenKeepsTheListLoadedBefore()

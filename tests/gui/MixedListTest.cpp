@@ -23,7 +23,6 @@ namespace {
 
 std::string cp1251(std::string_view utf8) { return *reference::iconvConvert(utf8, "UTF-8", "CP1251"); }
 
-
 const std::string ivanUtf8 = "Иванов Иван <ivan@mail.ru>";
 const std::string petrUtf8 = "Иванов Пётр <petr@mail.ru>";
 const std::string anna1251 = cp1251("Иванова Анна <anna@mail.ru>");
@@ -147,7 +146,8 @@ private slots:
         QCOMPARE(boxBytes(), ivanUtf8 + "\r\n" + petrUtf8 + "\r\n" + olga1251 + "\r\n");
         pressInBox({{Qt::Key_Z, Qt::ControlModifier}});
         QCOMPARE(boxBytes(), fourLines);
-        pressInBox({{Qt::Key_Y, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_Y, Qt::ControlModifier}});
+        pressInBox(
+            {{Qt::Key_Y, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_Y, Qt::ControlModifier}});
         QCOMPARE(boxBytes(), ivanUtf8 + "\r\n" + petrUtf8 + "\r\n" + olga1251 + "\r\n");
     }
 
@@ -162,10 +162,17 @@ private slots:
         box()->setFocus();
         // "Иванова" copied from the Windows-1251 line to the UTF-8 line's
         // start; the stray byte's mark copied into the Windows-1251 line.
-        pressInBox({{Qt::Key_Down}, {Qt::Key_Right, Qt::ShiftModifier, 7}, {Qt::Key_C, Qt::ControlModifier},
-               {Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_End},
-               {Qt::Key_Left, Qt::ShiftModifier}, {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_Down},
-               {Qt::Key_End}, {Qt::Key_V, Qt::ControlModifier}});
+        pressInBox({{Qt::Key_Down},
+                    {Qt::Key_Right, Qt::ShiftModifier, 7},
+                    {Qt::Key_C, Qt::ControlModifier},
+                    {Qt::Key_Home, Qt::ControlModifier},
+                    {Qt::Key_V, Qt::ControlModifier},
+                    {Qt::Key_End},
+                    {Qt::Key_Left, Qt::ShiftModifier},
+                    {Qt::Key_C, Qt::ControlModifier},
+                    {Qt::Key_Down},
+                    {Qt::Key_End},
+                    {Qt::Key_V, Qt::ControlModifier}});
         QCOMPARE(boxBytes(), "Иванова" + stray + "\r\n" + anna1251 + "?\r\n");
         // Delete on the stray byte's mark takes that byte alone.
         pressInBox({{Qt::Key_Up}, {Qt::Key_End}, {Qt::Key_Backspace}, {Qt::Key_Backspace}});
@@ -196,8 +203,8 @@ private slots:
         whole1251->trigger();
         QVERIFY(!box()->readByLine());
         QCOMPARE(boxBytes(), fourLines);
-        QCOMPARE(box()->text(), QString::fromStdString(std::string(
-                                    velquor::bytesToDisplay(fourLines, CodePage::Windows1251).view())));
+        QCOMPARE(box()->text(),
+                 QString::fromStdString(std::string(velquor::bytesToDisplay(fourLines, CodePage::Windows1251).view())));
         QCOMPARE(pick(QStringLiteral("Иванов")), anna1251 + "\r\n" + olga1251 + "\r\n");
 
         // And back: line by line again.

@@ -16,10 +16,8 @@
 
 using namespace std::string_literals;
 
-
 class OpenAndPickTest : public QObject, WindowFixture {
     Q_OBJECT
-
 
     std::vector<std::string> sourceLines()
     {

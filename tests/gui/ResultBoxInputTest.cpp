@@ -63,8 +63,8 @@ private slots:
     {
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<QString>("letters");
-        const QList<int> latinKeys{Qt::Key_Z, Qt::Key_Y, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_A,
-                                   Qt::Key_Comma, Qt::Key_Period};
+        const QList<int> latinKeys{Qt::Key_Z, Qt::Key_Y, Qt::Key_X,     Qt::Key_C,
+                                   Qt::Key_V, Qt::Key_A, Qt::Key_Comma, Qt::Key_Period};
         QTest::newRow("Latin layout") << latinKeys << QStringLiteral("zyxcva,.");
         QTest::newRow("Russian letters on Latin key codes") << latinKeys << QStringLiteral("янчсмфбю");
         QTest::newRow("Russian letters as key codes")
@@ -147,14 +147,17 @@ private slots:
 
     void copiesStayExactInsideTheBoxAndHoldNoPrivateCharactersOutside()
     {
-        box()->SetBytes("a\xC4" "b\r\n");
+        box()->SetBytes("a\xC4"
+                        "b\r\n");
         box()->setFocus();
         ctrlKey(Qt::Key_A, QStringLiteral("a"));
         ctrlKey(Qt::Key_C, QStringLiteral("c"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a\uFFFDb\r\n"));
         QTest::keyClick(box(), Qt::Key_End, Qt::ControlModifier);
         ctrlKey(Qt::Key_V, QStringLiteral("v"));
-        QCOMPARE(saved(), "a\xC4" "b\r\na\xC4" "b\r\n"s);
+        QCOMPARE(saved(), "a\xC4"
+                          "b\r\na\xC4"
+                          "b\r\n"s);
     }
 
     void shiftF10OpensTheMenuAtTheCaretAsTheMenuKeyDoes()

@@ -96,9 +96,9 @@ private slots:
         QVERIFY(std::is_sorted(reported.begin(), reported.end()));
         QCOMPARE(std::string(memo->Bytes().view()), big);
 
-        QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, memo->SetBytes(big, velquor::CodePage::Utf8, [](std::size_t, std::size_t) {
-                                     throw velquor::Cancelled();
-                                 }));
+        QVERIFY_THROWS_EXCEPTION(
+            velquor::Cancelled,
+            memo->SetBytes(big, velquor::CodePage::Utf8, [](std::size_t, std::size_t) { throw velquor::Cancelled(); }));
         QCOMPARE(memo->Bytes().view().size(), 0u);
         QTest::keyClicks(memo.get(), "ok");
         QCOMPARE(std::string(memo->Bytes().view()), "ok"s);

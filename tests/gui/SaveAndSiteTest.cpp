@@ -33,7 +33,6 @@ public slots:
 class SaveAndSiteTest : public QObject, WindowFixture {
     Q_OBJECT
 
-
     void openAndPick(const std::string& listBytes, const QString& fragment, DialogAnswers& dialogs)
     {
         open(q(dir->write("list.txt", listBytes)), dialogs);
@@ -113,9 +112,12 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("bare name") << "result" << "result.txt";
-        QTest::newRow("own extension") << "result.csv" << "result.csv";
-        QTest::newRow("txt already") << "result.txt" << "result.txt";
+        QTest::newRow("bare name") << "result"
+                                   << "result.txt";
+        QTest::newRow("own extension") << "result.csv"
+                                       << "result.csv";
+        QTest::newRow("txt already") << "result.txt"
+                                     << "result.txt";
     }
     void typedNamesGetTxtUnlessTheyHaveAnExtension()
     {

@@ -41,7 +41,8 @@ private slots:
                                      << "Выбрать из файла строки содержащие фрагмент текста";
         QTest::newRow("save button") << "XPButton3" << QRect(8, 240, 337, 25) << "Сохранить результат в текстовый файл";
         QTest::newRow("site button") << "XPButton4" << QRect(8, 272, 337, 25) << "Посетить сайт разработчика";
-        QTest::newRow("exit button") << "XPButton5" << QRect(8, 304, 337, 25) << "Выход из этой замечательной программы";
+        QTest::newRow("exit button") << "XPButton5" << QRect(8, 304, 337, 25)
+                                     << "Выход из этой замечательной программы";
         QTest::newRow("fragment box") << "XPEdit1" << QRect(170, 38, 175, 19) << "";
         QTest::newRow("result box") << "Memo1" << QRect(8, 104, 337, 129) << "";
         QTest::newRow("source list") << "ComboBox1" << QRect(8, -40, 185, 21) << "";
@@ -103,10 +104,11 @@ private slots:
         QVERIFY(form->windowFlags() & Qt::WindowSystemMenuHint);
         QCOMPARE(form->font().pixelSize(), 11);
         const QByteArray sample = "Здесь отображается результат";
-        const long boxWidth = form->Memo1->SendScintilla(QsciScintilla::SCI_TEXTWIDTH, QsciScintilla::STYLE_DEFAULT,
-                                                          sample.constData());
+        const long boxWidth =
+            form->Memo1->SendScintilla(QsciScintilla::SCI_TEXTWIDTH, QsciScintilla::STYLE_DEFAULT, sample.constData());
         const int windowWidth = QFontMetrics(form->font()).horizontalAdvance(QString::fromUtf8(sample));
-        QVERIFY2(qAbs(boxWidth - windowWidth) <= 2, qPrintable(QStringLiteral("%1 vs %2").arg(boxWidth).arg(windowWidth)));
+        QVERIFY2(qAbs(boxWidth - windowWidth) <= 2,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(boxWidth).arg(windowWidth)));
         QCOMPARE(form->findChildren<TXPThemeAPI*>().size(), 1);
         QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(256, 256)));
         QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(16, 16)));
@@ -131,7 +133,8 @@ private slots:
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QCOMPARE(QApplication::focusWidget(), form->Memo1);
-        const QStringList expected = {"XPButton1", "XPButton2", "XPEdit1", "XPButton3", "XPButton4", "XPButton5", "Memo1"};
+        const QStringList expected = {"XPButton1", "XPButton2", "XPEdit1", "XPButton3",
+                                      "XPButton4", "XPButton5", "Memo1"};
         QStringList walked;
         for (int i = 0; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -15,7 +15,8 @@ public:
         ::getrlimit(RLIMIT_AS, &saved_);
         unsigned long long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
-        const rlimit tight{pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) + headroom, saved_.rlim_max};
+        const rlimit tight{pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) + headroom,
+                           saved_.rlim_max};
         ::setrlimit(RLIMIT_AS, &tight);
     }
     ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &saved_); }

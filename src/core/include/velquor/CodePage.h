@@ -10,8 +10,8 @@ namespace velquor {
 enum class CodePage { Utf8, Windows1251, Koi8R, Koi8U, Dos866, Iso8859_5, Windows1252 };
 
 inline constexpr std::array<CodePage, 7> allCodePages = {
-    CodePage::Utf8, CodePage::Windows1251, CodePage::Koi8R, CodePage::Koi8U,
-    CodePage::Dos866, CodePage::Iso8859_5, CodePage::Windows1252,
+    CodePage::Utf8,   CodePage::Windows1251, CodePage::Koi8R,       CodePage::Koi8U,
+    CodePage::Dos866, CodePage::Iso8859_5,   CodePage::Windows1252,
 };
 
 // The name users know it by: "UTF-8", "Windows-1251", "KOI8-R", "KOI8-U",

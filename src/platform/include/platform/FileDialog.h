@@ -17,10 +17,10 @@ public:
     TFileDialog(Kind kind, QObject* owner);
 
     Kind DialogKind() const { return kind_; }
-    QString DefaultExt;      // added, with a dot, to a name typed without an extension
-    QString Filter;          // "caption|pattern" pairs, as "Текстовый файл|*.txt"
-    QString FileName;        // the last confirmed choice, a full path
-    QString InitialDir;      // where the dialog opens while FileName is empty
+    QString DefaultExt;  // added, with a dot, to a name typed without an extension
+    QString Filter;      // "caption|pattern" pairs, as "Текстовый файл|*.txt"
+    QString FileName;    // the last confirmed choice, a full path
+    QString InitialDir;  // where the dialog opens while FileName is empty
     // A save dialog asks before a chosen file that exists is replaced; "No"
     // returns to the dialog.
     bool ConfirmOverwrite = false;
