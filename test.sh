@@ -3,12 +3,14 @@
 # Builds Velquor and every test (installing what they need) and runs them all:
 # once as built for users, once more built with clang under AddressSanitizer
 # and UndefinedBehaviorSanitizer, which also runs the fuzzer for a bounded time.
+# The code's layout and lint are checked in between (scripts/lint.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/install-deps.sh" --for-tests
 export QT_QPA_PLATFORM=offscreen
 
 "$root/scripts/build.sh" "$root/build"
+"$root/scripts/lint.sh"
 (cd "$root/build" && ctest --output-on-failure -j"$(nproc)")
 
 CC=clang CXX=clang++ "$root/scripts/build.sh" "$root/build-sanitize" -DVELQUOR_SANITIZE=ON -DVELQUOR_BENCH=OFF

@@ -13,8 +13,10 @@ packages=(
 for option in "$@"; do
   case "$option" in
     # cpack reads the program's libraries with `file`; lintian and appstreamcli
-    # check the package and its software centre description.
-    --for-tests) packages+=(clang libclang-rt-14-dev desktop-file-utils dpkg-dev file lintian appstream) ;;
+    # check the package and its software centre description; scripts/lint.sh
+    # runs clang-format and clang-tidy.
+    --for-tests) packages+=(clang libclang-rt-14-dev desktop-file-utils dpkg-dev file lintian appstream
+                            clang-format clang-tidy) ;;
     --with-tools) packages+=(xvfb xauth imagemagick) ;;
     --for-bench) packages+=(ripgrep) ;;
   esac
