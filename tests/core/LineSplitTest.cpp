@@ -65,7 +65,10 @@ TEST(LineEnd, FoundWhereverItFallsInALongLine)
         std::string end;
         std::size_t past;  // how far past the line's content the next line starts
     } ends[] = {
-        {"CR LF", "\r\n", 2}, {"lone CR", "\r", 1}, {"lone LF", "\n", 1}, {"LF CR is two", "\n\r", 1},
+        {"CR LF", "\r\n", 2},
+        {"lone CR", "\r", 1},
+        {"lone LF", "\n", 1},
+        {"LF CR is two", "\n\r", 1},
     };
     const std::size_t lengths[] = {0, 1, 255, 256, 257, 767, 768, 769, 65535, 65536, 65537, 300000};
     for (const auto& e : ends) {

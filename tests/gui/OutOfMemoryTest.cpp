@@ -44,8 +44,7 @@ class OutOfMemoryTest : public QObject, WindowFixture {
     // Chooses page in the result box's menu, as the user does.
     void chooseInBoxMenu(const QString& page)
     {
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(20, 20),
-                                form->Memo1->mapToGlobal(QPoint(20, 20)));
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(20, 20), form->Memo1->mapToGlobal(QPoint(20, 20)));
         QApplication::sendEvent(form->Memo1, &event);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
