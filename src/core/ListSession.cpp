@@ -62,18 +62,21 @@ void ListSession::save(const std::string& path, const std::function<void(const P
         return;
     }
     // In slices, however big a piece produce hands on, so that a stop is seen soon.
-    saveFile(path, [&](const PieceSink& sink) {
-        produce([&](std::string_view bytes) {
-            constexpr std::size_t slice = std::size_t(8) << 20;
-            while (!bytes.empty()) {
-                progress->checkpoint();
-                const std::string_view part = bytes.substr(0, slice);
-                sink(part);
-                progress->advance(part.size());
-                bytes.remove_prefix(part.size());
-            }
-        });
-    }, progress);
+    saveFile(
+        path,
+        [&](const PieceSink& sink) {
+            produce([&](std::string_view bytes) {
+                constexpr std::size_t slice = std::size_t(8) << 20;
+                while (!bytes.empty()) {
+                    progress->checkpoint();
+                    const std::string_view part = bytes.substr(0, slice);
+                    sink(part);
+                    progress->advance(part.size());
+                    bytes.remove_prefix(part.size());
+                }
+            });
+        },
+        progress);
 }
 
 }  // namespace velquor

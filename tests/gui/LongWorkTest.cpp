@@ -309,8 +309,9 @@ private slots:
         QVERIFY2(watch->barSeen, "the work ended before the bar was due");
         QVERIFY(watch->barOverBox);
         // A tick in four at least: a loaded machine delays them, a frozen loop has none.
-        QVERIFY2(watch->ticksBeforeBar >= LongWork::barDelayMs / BarWatch::tickMs / 4,
-                 qPrintable(QStringLiteral("the event loop ran %1 times before the bar showed").arg(watch->ticksBeforeBar)));
+        QVERIFY2(
+            watch->ticksBeforeBar >= LongWork::barDelayMs / BarWatch::tickMs / 4,
+            qPrintable(QStringLiteral("the event loop ran %1 times before the bar showed").arg(watch->ticksBeforeBar)));
         QVERIFY(escapePressed);
         // Stopped: no file, nothing half-written, the box as it was.
         QCOMPARE(boxes.shown, 0);
