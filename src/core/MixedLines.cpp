@@ -4,6 +4,7 @@
 #include "PiecePipeline.h"
 #include "TranscodeInto.h"
 #include "Utf8.h"
+#include "velquor/LineEnd.h"
 #include "velquor/Transcode.h"
 
 #include <algorithm>
@@ -13,22 +14,36 @@ namespace velquor {
 
 namespace {
 
-// The end of the line that starts at p: its first CR or LF, or end.
-const char* lineContentEnd(const char* p, const char* end)
+// Hands on the lines of bytes in order: each line that needs a look of its
+// own (one holding a byte the box cannot show as it is) to
+// line(start, contentEnd, next), and each run of lines between them to
+// asIs(from, to). Those runs are UTF-8 the box shows as it is, as most of a
+// mixed list's UTF-8 lines are: read line by line or whole, they read the
+// same, and looking at them a line at a time would cost more than the rest.
+template <typename AsIs, typename Line>
+void walkLines(std::string_view bytes, AsIs&& asIs, Line&& line)
 {
-    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    const char* const stop = lf ? lf : end;
-    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
-    return cr ? cr : stop;
-}
-
-const char* pastLineEnd(const char* contentEnd, const char* end)
-{
-    if (contentEnd == end)
-        return end;
-    if (*contentEnd == '\r' && contentEnd + 1 < end && contentEnd[1] == '\n')
-        return contentEnd + 2;
-    return contentEnd + 1;
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    std::size_t runStart = 0;  // where a line starts
+    while (runStart < bytes.size()) {
+        const auto odd = static_cast<std::size_t>(detail::skipShownAsIs(begin + runStart, end) - begin);
+        if (odd == bytes.size())
+            break;
+        std::size_t start = odd;
+        while (start > runStart && !isLineEndByte(bytes[start - 1]))
+            --start;
+        std::size_t contentEnd = odd;
+        while (contentEnd < bytes.size() && !isLineEndByte(bytes[contentEnd]))
+            ++contentEnd;
+        const std::size_t next = contentEnd < bytes.size() ? pastLineEnd(bytes, contentEnd) : contentEnd;
+        if (start > runStart)
+            asIs(runStart, start);
+        line(start, contentEnd, next);
+        runStart = next;
+    }
+    if (runStart < bytes.size())
+        asIs(runStart, bytes.size());
 }
 
 // Encodes display[from, to) into out; legacy is the first stretch that ends
@@ -65,43 +80,41 @@ void mixedToDisplay(std::string_view bytes, CodePage legacyPage, MixedDisplay& d
     display.text.clear();
     display.legacy.clear();
     display.text.reserve(bytes.size() * detail::maxDisplayBytesPerByte + 2);
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
     char* const start = display.text.end();
     char* out = start;
-    while (p < end) {
-        const char* const contentEnd = lineContentEnd(p, end);
-        const char* const next = pastLineEnd(contentEnd, end);
-        const bool utf8 = isUtf8Line(std::string_view(p, static_cast<std::size_t>(contentEnd - p)));
-        const auto at = static_cast<std::size_t>(out - start);
-        out = detail::toDisplayInto(std::string_view(p, static_cast<std::size_t>(next - p)),
-                                    utf8 ? CodePage::Utf8 : legacyPage, out);
-        if (!utf8) {
+    walkLines(
+        bytes,
+        [&](std::size_t from, std::size_t to) {
+            std::memcpy(out, bytes.data() + from, to - from);
+            out += to - from;
+        },
+        [&](std::size_t lineStart, std::size_t contentEnd, std::size_t next) {
+            const bool utf8 = isUtf8Line(bytes.substr(lineStart, contentEnd - lineStart));
+            const auto at = static_cast<std::size_t>(out - start);
+            out = detail::toDisplayInto(bytes.substr(lineStart, next - lineStart), utf8 ? CodePage::Utf8 : legacyPage,
+                                        out);
+            if (utf8)
+                return;
             const auto length = static_cast<std::size_t>(out - start) - at;
             if (!display.legacy.empty() && display.legacy.back().start + display.legacy.back().length == at)
                 display.legacy.back().length += length;
             else
                 display.legacy.push_back({at, length});
-        }
-        p = next;
-    }
+        });
     display.text.commit(static_cast<std::size_t>(out - start));
 }
 
 std::size_t mixedDisplaySize(std::string_view bytes, CodePage legacyPage)
 {
     std::size_t size = 0;
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    while (p < end) {
-        const char* const contentEnd = lineContentEnd(p, end);
-        const char* const next = pastLineEnd(contentEnd, end);
-        const std::string_view line(p, static_cast<std::size_t>(contentEnd - p));
-        size += static_cast<std::size_t>(next - contentEnd)
-                + (isUtf8Line(line) ? displaySizeHint(line, CodePage::Utf8) + 2 * detail::strayCount(line)
-                                    : displaySizeHint(line, legacyPage));
-        p = next;
-    }
+    walkLines(
+        bytes, [&](std::size_t from, std::size_t to) { size += to - from; },
+        [&](std::size_t lineStart, std::size_t contentEnd, std::size_t next) {
+            const std::string_view line = bytes.substr(lineStart, contentEnd - lineStart);
+            size +=
+                next - contentEnd
+                + (isUtf8Line(line) ? line.size() + 2 * detail::strayCount(line) : displaySizeHint(line, legacyPage));
+        });
     return size;
 }
 

@@ -364,6 +364,11 @@ bool readsAsUtf8(std::string_view bytes)
         characters += length != 0;
         strays += length == 0;
         p += length ? length : 1;
+        // Decided once the characters still possible (two bytes each at
+        // least) could not make up for the strays: a line in a single-byte
+        // page is told after a byte or two.
+        if (strays * 10 > characters + static_cast<std::size_t>(end - p) / 2)
+            return false;
     }
     return strays * 10 <= characters;
 }
@@ -379,6 +384,25 @@ std::size_t strayCount(std::string_view bytes)
         p += length ? length : 1;
     }
     return strays;
+}
+
+const char* skipShownAsIs(const char* from, const char* to)
+{
+    const auto* p = reinterpret_cast<const Byte*>(from);
+    const auto* const end = reinterpret_cast<const Byte*>(to);
+    while (p < end) {
+        p = skipAscii(p, end);
+        // Two-byte characters (all of Cyrillic) in a tight loop of their own.
+        while (end - p >= 2 && static_cast<Byte>(p[0] - 0xC2) <= 0xDF - 0xC2 && isContinuation(p[1]))
+            p += 2;
+        if (p == end || *p < 0x80)
+            continue;
+        const std::size_t length = displayableLength(p, end);
+        if (length == 0)
+            break;
+        p += length;
+    }
+    return reinterpret_cast<const char*>(p);
 }
 
 char32_t characterOf(unsigned char b, CodePage page)

@@ -21,6 +21,10 @@ bool readsAsUtf8(std::string_view bytes);
 // How many of the bytes a UTF-8 box shows as byte marks.
 std::size_t strayCount(std::string_view bytes);
 
+// The end of the leading run of bytes a UTF-8 box shows as they are: well
+// formed UTF-8 with no character that must be shown as byte marks.
+const char* skipShownAsIs(const char* from, const char* to);
+
 // The character byte b stands for in a single-byte code page.
 char32_t characterOf(unsigned char b, CodePage page);
 

@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which stretches of the result box's text are in the legacy code page of a
-// list read line by line (velquor/MixedLines.h). The editor keeps them as an
-// indicator, a set of ranges that moves with every edit, so that a line made
-// by joining two keeps each part's page. Two things the editor does not do
-// are done here: text typed or pasted takes the page of the line it goes
-// into, and undo and redo give back the pages of the text they restore
-// (indicators are no part of the editor's undo history).
+// list read line by line (velquor/MixedLines.h). They move with every edit
+// the editor reports, so that a line made by joining two keeps each part's
+// page; text typed or pasted takes the page of the line it goes into, and
+// undo and redo give back the pages of the text they restore. Kept beside
+// the editor rather than as one of its indicators: marking the hundreds of
+// thousands of stretches of a big box one call each would cost more than
+// showing the box.
 
 #include <velquor/MixedLines.h>
+#include <velquor/MovingStretches.h>
 
 #include <QObject>
 
 #include <cstddef>
-#include <optional>
 #include <vector>
 
 class QsciScintillaBase;
@@ -33,17 +34,13 @@ public:
     // edits while it fills).
     void MarkFilled(std::size_t offset, std::span<const velquor::TextStretch> stretches);
     // Every stretch, in order.
-    std::vector<velquor::TextStretch> Stretches();
+    std::vector<velquor::TextStretch> Stretches() const;
     // Whether text put in at position goes in the legacy page: the page of
     // the line there (of the text just before position, when the line has any).
-    bool LegacyAt(long position);
+    bool LegacyAt(long position) const;
 
 private:
-    // A stretch of text of one page, in a row of them.
-    struct Run {
-        long length;
-        bool legacy;
-    };
+    using Run = velquor::MovingStretches::Run;
     // One edit of the editor's undo history, with the pages of its text.
     struct Edit {
         bool insert;
@@ -53,18 +50,17 @@ private:
     };
 
     void modified(int position, int type, int length);
-    std::vector<Run> runsIn(long position, long length);
-    // Gives the text of the last insertion its pages, now that it is in.
-    void settle();
-    // The history no longer matches the editor's (not expected): start anew.
-    void lose();
+    // The pages of text about to be put in, the history brought up to date.
+    std::vector<Run> insertedRuns(long position, int type, long length);
+    // The history brought up to date for text about to be taken out.
+    void noteDeletion(long position, int type, long length);
+    void record(Edit edit);
+    // The edit of the history that an undo or redo makes again, or nullptr
+    // when the editor's is another (not expected: the history starts anew).
+    const Edit* replayed(int type, bool insert, long position, long length);
 
     QsciScintillaBase& editor_;
+    velquor::MovingStretches legacy_;
     std::vector<Edit> history_;
     std::size_t done_ = 0;  // edits of history_ in the text; the rest were undone
-    struct Pending {
-        long position;
-        std::vector<Run> runs;
-    };
-    std::optional<Pending> pending_;
 };
