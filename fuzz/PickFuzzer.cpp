@@ -5,6 +5,7 @@
 // follows, the rest is the list.
 
 #include "ReferencePick.h"
+#include "WholePick.h"
 
 #include <velquor/DetectCodePage.h>
 #include <velquor/DetectMixedLines.h>
@@ -145,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::vector<std::string>(fastLines.begin(), fastLines.end()) != lines)
         fail("split");
     const std::string expected = reference::pickLines(raw, fragment);
-    if (velquor::pickLines(velquor::textBeforeNul(raw), fragment).view() != expected)
+    if (pickWhole(velquor::textBeforeNul(raw), fragment).view() != expected)
         fail("pick");
     std::string joined;
     for (const velquor::ByteBuffer& part : velquor::pickLineParts(velquor::textBeforeNul(raw), fragment, 1 + size % 3))
@@ -171,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const velquor::SourceText loaded = velquor::SourceText::load(scratchFile());
         if (loaded.raw() != raw)
             fail("load");
-        if (velquor::pickLines(loaded.text(), fragment).view() != expected)
+        if (pickWhole(loaded.text(), fragment).view() != expected)
             fail("pick after load");
     }
     return 0;

@@ -20,11 +20,4 @@ std::vector<std::string_view> splitLines(std::string_view raw)
     return lines;
 }
 
-std::size_t countLines(std::string_view raw)
-{
-    std::size_t count = 0;
-    forEachLine(raw, [&](std::string_view) { ++count; });
-    return count;
-}
-
 }  // namespace velquor

@@ -179,18 +179,6 @@ std::vector<ByteBuffer> pickParts(std::string_view text, std::size_t count, cons
 
 }  // namespace
 
-ByteBuffer pickLines(std::string_view text, std::string_view fragment)
-{
-    const std::string fragments[] = {std::string(fragment)};
-    return pickLines(text, fragments);
-}
-
-ByteBuffer pickLines(std::string_view text, std::span<const std::string> fragments)
-{
-    std::vector<ByteBuffer> parts = pickLineParts(text, fragments, 1);
-    return std::move(parts.front());
-}
-
 std::vector<ByteBuffer> pickLineParts(std::string_view text, std::string_view fragment, std::size_t threads,
                                       Progress* progress)
 {

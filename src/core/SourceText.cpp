@@ -99,11 +99,4 @@ SourceText SourceText::load(const std::string& path, Progress* progress)
     return SourceText(std::move(bytes));
 }
 
-SourceText SourceText::fromBytes(std::string_view raw)
-{
-    ByteBuffer bytes;
-    bytes.append(raw.data(), raw.size());
-    return SourceText(std::move(bytes));
-}
-
 }  // namespace velquor

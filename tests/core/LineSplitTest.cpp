@@ -44,7 +44,6 @@ TEST(LineSplit, FollowsTheSplittingRule)
         const std::vector<std::string_view> got = velquor::splitLines(c.raw);
         EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), c.lines);
         EXPECT_EQ(reference::splitLines(c.raw), c.lines) << "the reference itself is off";
-        EXPECT_EQ(velquor::countLines(c.raw), c.lines.size());
     }
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReferencePick.h"
+#include "WholePick.h"
 
 #include <velquor/LineSplit.h>
 #include <velquor/Pick.h>
@@ -15,7 +16,7 @@ using namespace std::string_literals;
 
 std::string pick(std::string_view raw, std::string_view fragment)
 {
-    return std::string(velquor::pickLines(velquor::textBeforeNul(raw), fragment).view());
+    return std::string(pickWhole(velquor::textBeforeNul(raw), fragment).view());
 }
 
 // The parts of a pick on several threads, joined.

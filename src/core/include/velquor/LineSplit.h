@@ -14,6 +14,9 @@ namespace velquor {
 // The bytes before the first NUL: everything a line can be made of.
 std::string_view textBeforeNul(std::string_view raw);
 
+// The window's hidden list hands out its lines through these (TComboBox::Items),
+// and the tests and the fuzz target hold the pick and the line end to them.
+
 // Calls onLine(line) for every line of raw, in file order.
 template <typename OnLine>
 void forEachLine(std::string_view raw, OnLine&& onLine)
@@ -31,6 +34,5 @@ void forEachLine(std::string_view raw, OnLine&& onLine)
 }
 
 std::vector<std::string_view> splitLines(std::string_view raw);
-std::size_t countLines(std::string_view raw);
 
 }  // namespace velquor

@@ -13,23 +13,20 @@
 
 namespace velquor {
 
-// text holds no NUL (see textBeforeNul); its lines end in CR LF, CR or LF.
-// An empty fragment, or one holding CR, LF or NUL, picks nothing: no line can
-// contain those bytes. The result is what testing each line in turn would
-// give, but found by searching the whole text and widening each hit to its line.
-ByteBuffer pickLines(std::string_view text, std::string_view fragment);
-
-// The same bytes, cut at line ends into `threads` consecutive parts that are
-// picked at once, each on a thread of its own; joined in order they are what
-// pickLines gives. Reports how much of the text has been searched, and
-// throws Cancelled once progress is cancelled.
+// text holds no NUL (see textBeforeNul); its lines end as velquor/LineEnd.h
+// says. An empty fragment, or one holding CR, LF or NUL, picks nothing: no
+// line can contain those bytes. The result is what testing each line in turn
+// would give, but found by searching the whole text and widening each hit to
+// its line. It comes cut at line ends into `threads` consecutive parts that
+// are picked at once, each on a thread of its own, to be joined in order.
+// Reports how much of the text has been searched, and throws Cancelled once
+// progress is cancelled.
 std::vector<ByteBuffer> pickLineParts(std::string_view text, std::string_view fragment, std::size_t threads,
                                       Progress* progress = nullptr);
 
 // The same for several fragments at once (a typed fragment's bytes in each
 // encoding of a list that mixes them): every line that holds any of them,
 // once, in file order.
-ByteBuffer pickLines(std::string_view text, std::span<const std::string> fragments);
 std::vector<ByteBuffer> pickLineParts(std::string_view text, std::span<const std::string> fragments,
                                       std::size_t threads, Progress* progress = nullptr);
 

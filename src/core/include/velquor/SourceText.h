@@ -24,9 +24,6 @@ public:
     // cancelled.
     static SourceText load(const std::string& path, Progress* progress = nullptr);
 
-    // Wraps bytes already in memory, as if they had been read from a file.
-    static SourceText fromBytes(std::string_view bytes);
-
     // Every byte read from the file.
     std::string_view raw() const { return bytes_.view(); }
     // The bytes that make up lines: everything before the first NUL.

@@ -16,7 +16,6 @@ public:
 
     TFileDialog(Kind kind, QObject* owner);
 
-    Kind DialogKind() const { return kind_; }
     QString DefaultExt;  // added, with a dot, to a name typed without an extension
     QString Filter;      // "caption|pattern" pairs, as "Текстовый файл|*.txt"
     QString FileName;    // the last confirmed choice, a full path
