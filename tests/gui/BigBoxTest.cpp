@@ -2,6 +2,7 @@
 // A result box of many lines after its fill: the program falls quiet, what
 // is on screen is still wrapped, and the keys still reach every line.
 
+#include "BoxFixture.h"
 #include "GuiTestMain.h"
 
 #include <platform/Memo.h>
@@ -10,7 +11,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,10 +67,8 @@ std::string addressLines(int count)
 
 }  // namespace
 
-class BigBoxTest : public QObject {
+class BigBoxTest : public QObject, BoxFixture {
     Q_OBJECT
-
-    std::unique_ptr<TMemo> memo;
 
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0)
     {
@@ -90,14 +88,8 @@ class BigBoxTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        memo = std::make_unique<TMemo>();
-        memo->resize(337, 129);
-        memo->show();
-        QVERIFY(QTest::qWaitForWindowExposed(memo.get()));
-    }
-    void cleanup() { memo.reset(); }
+    void init() { QVERIFY(showBox()); }
+    void cleanup() { closeBox(); }
 
     // Laying out two million lines takes the editor far longer than the wait.
     void idleWorkStopsAfterAFill()

@@ -2,6 +2,7 @@
 // The result box as a user edits it: line ends, pasting, wrapping, bytes.
 
 #include "AddressSpaceLimit.h"
+#include "BoxFixture.h"
 #include "GuiTestMain.h"
 #include "Sanitizer.h"
 
@@ -12,25 +13,16 @@
 #include <QTest>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 using namespace std::string_literals;
 
-class ResultBoxTest : public QObject {
+class ResultBoxTest : public QObject, BoxFixture {
     Q_OBJECT
 
-    std::unique_ptr<TMemo> memo;
-
 private slots:
-    void init()
-    {
-        memo = std::make_unique<TMemo>();
-        memo->resize(337, 129);
-        memo->show();
-        QVERIFY(QTest::qWaitForWindowExposed(memo.get()));
-    }
-    void cleanup() { memo.reset(); }
+    void init() { QVERIFY(showBox()); }
+    void cleanup() { closeBox(); }
 
     void enterTypesCrLf()
     {
