@@ -5,6 +5,7 @@
 #include "platform/BoxText.h"
 #include "platform/ByteMarks.h"
 #include "platform/EditorIdleWork.h"
+#include "platform/EditorMemory.h"
 #include "platform/LegacyMarks.h"
 #include "platform/LongWork.h"
 
@@ -195,11 +196,13 @@ void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page
         // empty one, and report the failure rather than show a part as the whole.
         SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
         startDocument(0);
+        EditorMemory::GiveBackKept();
         reportEditsToScreenReaders();
         if (stopped)
             std::rethrow_exception(stopped);
         throw std::bad_alloc();
     }
+    EditorMemory::GiveBackKept();
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_GOTOPOS, 0);

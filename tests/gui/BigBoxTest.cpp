@@ -105,6 +105,25 @@ private slots:
         QVERIFY(send(QsciScintilla::SCI_WRAPCOUNT, 999) > 1);
     }
 
+    // Five million lines, twice: the editor's text and line index outgrow
+    // blocks of 32 MB, and the second box's memory takes over the pages of
+    // the first's.
+    void aHugeBoxHoldsEveryLineWhereItStartsAfterAnother()
+    {
+        const int lines = 5'000'000;
+        memo->SetBytes(addressLines(lines));
+        const std::string text = "x" + addressLines(lines);
+        memo->SetBytes(text);
+        QCOMPARE(send(QsciScintilla::SCI_GETLINECOUNT), long(lines + 1));
+        std::size_t start = 0;
+        for (int line = 0; line < lines; ++line) {
+            if (line % 4999 == 0 || line == lines - 1)
+                QCOMPARE(send(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)), long(start));
+            start = text.find('\n', start) + 1;
+        }
+        QVERIFY(memo->Bytes().view() == text);
+    }
+
     void keysReachEveryLineOfABigBox()
     {
         const int lines = 150'000;
