@@ -8,6 +8,7 @@
 #include "velquor/Transcode.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace velquor {
@@ -121,6 +122,12 @@ std::size_t mixedDisplaySize(std::string_view bytes, CodePage legacyPage)
 void mixedFromDisplay(std::string_view display, std::span<const TextStretch> legacy, CodePage legacyPage,
                       const PieceSink& sink)
 {
+#ifndef NDEBUG
+    for (std::size_t i = 0; i < legacy.size(); ++i) {
+        assert(legacy[i].length <= display.size() && legacy[i].start <= display.size() - legacy[i].length);
+        assert(i == 0 || legacy[i - 1].start + legacy[i - 1].length <= legacy[i].start);
+    }
+#endif
     // As a single-byte box is saved: on every core, in pieces that stay in
     // the cache. No character grows, and a piece starts where one does.
     constexpr std::size_t pieceSize = std::size_t(1) << 20;

@@ -6,6 +6,7 @@
 #include "velquor/Search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <span>
 #include <string>
@@ -189,6 +190,7 @@ std::vector<ByteBuffer> pickLineParts(std::string_view text, std::string_view fr
 std::vector<ByteBuffer> pickLineParts(std::string_view text, std::span<const std::string> fragments,
                                       std::size_t threads, Progress* progress)
 {
+    assert(text.find('\0') == std::string_view::npos);
     if (progress)
         progress->start(text.size());
     const std::size_t count = std::max<std::size_t>(threads, 1);

@@ -4,6 +4,7 @@
 #include "velquor/WorkerHook.h"
 
 #include <algorithm>
+#include <cassert>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -71,6 +72,7 @@ void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker
                 detail::atWorkerStep(WorkerStep::StartingWork);
                 // The slot is this worker's alone until the sink has taken it.
                 const std::size_t size = make(index, buffers[index % slots].get());
+                assert(size <= pieceRoom);
                 std::lock_guard lock(ring.mutex);
                 ring.sizes[index % slots] = size;
                 ring.readyIndex[index % slots] = index;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "velquor/Search.h"
 
+#include <cassert>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -58,6 +59,7 @@ const bool haveAvx2 = __builtin_cpu_supports("avx2");
 
 FragmentFinder::FragmentFinder(std::string_view needle) : needle_(needle)
 {
+    assert(!needle.empty());
     for (std::size_t i = 1; i < needle.size(); ++i) {
         const int c = commonness(static_cast<unsigned char>(needle[i]));
         if (c < commonness(static_cast<unsigned char>(needle[rare1_]))) {

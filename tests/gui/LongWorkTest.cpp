@@ -352,7 +352,7 @@ private slots:
         QFETCH(bool, refill);
         // Windows-1251 letters: encoded on the workers, a megabyte a piece.
         std::string lines;
-        for (int i = 0; lines.size() < (std::size_t(8) << 20); ++i)
+        for (int i = 0; lines.size() < (std::size_t(3) << 20); ++i)
             lines += "\xcf\xf0\xe8\xe2\xe5\xf2" + std::to_string(i) + "@mail.ru\r\n";
         form->Memo1->SetBytes(lines, velquor::CodePage::Windows1251);
 

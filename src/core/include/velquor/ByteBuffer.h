@@ -5,6 +5,7 @@
 // large blocks ask the kernel for huge pages, and growth remaps the block in
 // place of copying it.
 
+#include <cassert>
 #include <cstddef>
 #include <string_view>
 
@@ -30,7 +31,11 @@ public:
     }
     // Room for count more bytes at end(), to be filled and then committed.
     char* end() { return data_ + size_; }
-    void commit(std::size_t count) { size_ += count; }
+    void commit(std::size_t count)
+    {
+        assert(count <= capacity_ - size_);
+        size_ += count;
+    }
     // Empties the block, keeping its memory for what comes next.
     void clear() { size_ = 0; }
 

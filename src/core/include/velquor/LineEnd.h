@@ -5,6 +5,7 @@
 // never two). The first NUL ends the whole text (see textBeforeNul), so no
 // line holds one either. Every line the program writes ends in CR LF.
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -22,6 +23,7 @@ inline constexpr std::string_view writtenLineEnd = "\r\n";
 // One past the line end that starts at text[at], which is CR or LF.
 constexpr std::size_t pastLineEnd(std::string_view text, std::size_t at)
 {
+    assert(at < text.size() && isLineEndByte(text[at]));
     return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1;
 }
 

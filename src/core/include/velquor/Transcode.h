@@ -13,6 +13,7 @@
 #include "velquor/CodePage.h"
 #include "velquor/PieceSink.h"
 
+#include <cassert>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,11 @@ private:
 };
 
 // The byte mark for the stray byte b (0x80 to 0xFF) of a UTF-8 list.
-constexpr char32_t byteMarkFor(unsigned char b) { return 0xF700 + b; }
+constexpr char32_t byteMarkFor(unsigned char b)
+{
+    assert(b >= 0x80);
+    return 0xF700 + b;
+}
 inline constexpr char32_t firstByteMark = 0xF780;
 inline constexpr char32_t lastByteMark = 0xF7FF;
 
