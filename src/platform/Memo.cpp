@@ -318,9 +318,10 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
         fill(parts, page, byLine, [&](std::size_t done, std::size_t total) {
             work.Step(static_cast<double>(done) / static_cast<double>(total));
         });
-    } catch (const velquor::Cancelled&) {
-        // Stopped halfway: the box shows its bytes as before, the bar going
-        // on until they are all back.
+    } catch (...) {
+        // Stopped halfway, or no memory for the new reading (stray bytes
+        // shown as marks take half as much again): the box shows its bytes
+        // as before, the bar going on until they are all back.
         fill(parts, pageBefore, byLineBefore, [&](std::size_t done, std::size_t total) {
             work.ShowProgress(static_cast<double>(done) / static_cast<double>(total));
         });

@@ -4,13 +4,18 @@
 // nothing; the list and the box stay as they were (a pick empties the box
 // first, as a stopped one does), and a save leaves the old file alone.
 
+#include "AddressSpaceLimit.h"
 #include "GuiTestMain.h"
+#include "Sanitizer.h"
 #include "WindowFixture.h"
 #include "WorkerFault.h"
+
+#include <platform/LongWork.h>
 
 #include <QMenu>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -135,6 +140,40 @@ private slots:
         QCOMPARE(std::distance(std::filesystem::directory_iterator(dir->path()), {}), 3);
         // The list is still the one opened first.
         QCOMPARE(pick(".ru"), picked);
+    }
+
+    void aCodePageChangeWithoutMemoryForTheNewReadingKeepsTheBox()
+    {
+        if (underAddressSanitizer)
+            QSKIP("the sanitizer's allocator maps memory of its own");
+        // Cyrillic letters in Windows-1251: two bytes each as letters,
+        // three each as the marks of stray bytes read as UTF-8.
+        const std::size_t size = std::size_t(250) << 20;
+        std::string lines;
+        lines.reserve(size + 256);
+        for (int i = 0; lines.size() < size; ++i)
+            lines += std::string(120, static_cast<char>(0xC0 + i % 64)) + std::to_string(i % 10000) + "\r\n";
+        form->Memo1->SetBytes(lines, CodePage::Windows1251);
+        // What long work maps once (a worker's heap, the bar's fonts) is
+        // mapped before the limit is set.
+        {
+            LongWork warmUp(form.get(), form->Memo1);
+            warmUp.Run([](velquor::Progress&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(LongWork::barDelayMs + 200));
+            });
+        }
+        MessageBoxWatcher boxes;
+        {
+            // Beside the letters shown now: room for a copy of the box's
+            // bytes (in a block grown by doubling, 256 MB) and then their
+            // letters again, not their marks.
+            AddressSpaceLimit limit(size * 7 / 4);
+            chooseInBoxMenu(QStringLiteral("UTF-8"));
+        }
+        QTRY_COMPARE(boxes.shown, 1);
+        QCOMPARE(boxes.text, QStringLiteral("Out of memory."));
+        QCOMPARE(form->Memo1->codePage(), CodePage::Windows1251);
+        QVERIFY(form->Memo1->Bytes().view() == lines);
     }
 };
 

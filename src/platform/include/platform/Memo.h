@@ -60,7 +60,8 @@ public:
     bool readByLine() const { return byLine_; }
     // Shows the same bytes as letters of another code page, or line by line;
     // as long work, which Esc stops, leaving the box as it was (then it
-    // throws velquor::Cancelled).
+    // throws velquor::Cancelled). Without memory for the new reading, the box
+    // is left as it was too, and std::bad_alloc thrown.
     void SetCodePage(velquor::CodePage page, bool byLine = false);
 
 signals:
