@@ -3,6 +3,7 @@
 
 #include "CodePageTables.h"
 #include "LetterPairs.h"
+#include "LineSample.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -15,53 +16,17 @@ namespace velquor {
 
 namespace {
 
-// A list up to this size is read whole; a bigger one in evenly spread
-// windows of the same total size.
-constexpr std::size_t wholeListLimit = std::size_t(8) << 20;
-constexpr std::size_t windowCount = 128;
-constexpr std::size_t windowSize = wholeListLimit / windowCount;
 // At most this much (the lines holding non-ASCII bytes) goes to the judge.
 constexpr std::size_t sampleLimit = std::size_t(256) << 10;
-// How far a sampled line reaches on either side of its first non-ASCII byte.
-constexpr std::size_t reachBack = 256;
-constexpr std::size_t reachForward = 4096;
-
-bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
-// Appends to sample the lines of window that hold non-ASCII bytes.
-void sampleWindow(std::string_view text, std::size_t from, std::size_t to, std::string& sample)
-{
-    std::size_t at = from;
-    while (at < to && sample.size() < sampleLimit) {
-        const auto* const base = reinterpret_cast<const utf8::Byte*>(text.data());
-        const auto hit = static_cast<std::size_t>(utf8::skipAscii(base + at, base + to) - base);
-        if (hit >= to)
-            return;
-        std::size_t start = hit;
-        while (start > 0 && hit - start < reachBack && !isLineEnd(text[start - 1]))
-            --start;
-        while (start < hit && utf8::isContinuation(static_cast<utf8::Byte>(text[start])))
-            ++start;
-        std::size_t end = hit;
-        while (end < text.size() && end - hit < reachForward && !isLineEnd(text[end]))
-            ++end;
-        sample.append(text.substr(start, end - start));
-        sample += '\n';
-        at = end;
-    }
-}
 
 std::string sampleOf(std::string_view text)
 {
     std::string sample;
-    sample.reserve(sampleLimit + reachForward + 1);
-    if (text.size() <= wholeListLimit) {
-        sampleWindow(text, 0, text.size(), sample);
-        return sample;
-    }
-    for (std::size_t i = 0; i < windowCount; ++i) {
-        const std::size_t from = (text.size() - windowSize) / (windowCount - 1) * i;
-        sampleWindow(text, from, from + windowSize, sample);
-    }
+    sample.reserve(sampleLimit + detail::longestSampledLine + 1);
+    detail::sampleLinesWithHighBytes(text, sampleLimit, [&](std::string_view line) {
+        sample.append(line);
+        sample += '\n';
+    });
     return sample;
 }
 

@@ -34,9 +34,7 @@ void walkLines(std::string_view bytes, AsIs&& asIs, Line&& line)
         std::size_t start = odd;
         while (start > runStart && !isLineEndByte(bytes[start - 1]))
             --start;
-        std::size_t contentEnd = odd;
-        while (contentEnd < bytes.size() && !isLineEndByte(bytes[contentEnd]))
-            ++contentEnd;
+        const std::size_t contentEnd = findLineEnd(bytes, odd);
         const std::size_t next = contentEnd < bytes.size() ? pastLineEnd(bytes, contentEnd) : contentEnd;
         if (start > runStart)
             asIs(runStart, start);
