@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/LegacyMarks.h"
 
+#include <velquor/WidenedPosition.h>
+
 #include <Qsci/qsciscintillabase.h>
+
+#include <algorithm>
 
 LegacyMarks::LegacyMarks(QsciScintillaBase& editor) : QObject(&editor), editor_(editor)
 {
@@ -38,16 +42,41 @@ bool LegacyMarks::LegacyAt(long position) const
     return at >= 0 && legacy_.marked(static_cast<std::size_t>(at));
 }
 
-void LegacyMarks::modified(int position, int type, int length)
+void LegacyMarks::modified(int toldPosition, int type, int toldLength)
 {
+    const bool insert = type & QsciScintillaBase::SC_MOD_BEFOREINSERT;
+    if (!insert && !(type & QsciScintillaBase::SC_MOD_BEFOREDELETE))
+        return;
+    // The editor tells positions as int; past 2 GB they are taken back from
+    // where the edit must be: the recorded edit that an undo or redo makes
+    // again, or the selection a keystroke works on.
+    const auto textLength = static_cast<std::size_t>(editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    const Edit* const recorded = nextReplayed(type);
+    const auto selectionStart =
+        static_cast<std::size_t>(editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
+    const auto selectionEnd = static_cast<std::size_t>(editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
+    const std::size_t position = velquor::widenedPosition(
+        toldPosition, recorded ? static_cast<std::size_t>(recorded->position) : selectionStart, textLength);
+    const std::size_t length = velquor::widenedPosition(
+        toldLength, recorded ? static_cast<std::size_t>(recorded->length) : selectionEnd - selectionStart,
+        insert ? textLength : textLength - std::min(position, textLength));
     // Told before each edit: the stretches move with it there and then.
-    if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) {
-        const std::vector<Run> runs = insertedRuns(position, type, length);
-        legacy_.insert(static_cast<std::size_t>(position), runs);
-    } else if (type & QsciScintillaBase::SC_MOD_BEFOREDELETE) {
-        noteDeletion(position, type, length);
-        legacy_.erase(static_cast<std::size_t>(position), static_cast<std::size_t>(length));
+    if (insert) {
+        const std::vector<Run> runs = insertedRuns(static_cast<long>(position), type, static_cast<long>(length));
+        legacy_.insert(position, runs);
+    } else {
+        noteDeletion(static_cast<long>(position), type, static_cast<long>(length));
+        legacy_.erase(position, length);
     }
+}
+
+const LegacyMarks::Edit* LegacyMarks::nextReplayed(int type) const
+{
+    if (type & QsciScintillaBase::SC_PERFORMED_USER)
+        return nullptr;
+    if (type & QsciScintillaBase::SC_PERFORMED_UNDO)
+        return done_ > 0 ? &history_[done_ - 1] : nullptr;
+    return done_ < history_.size() ? &history_[done_] : nullptr;
 }
 
 std::vector<LegacyMarks::Run> LegacyMarks::insertedRuns(long position, int type, long length)

@@ -49,7 +49,9 @@ private:
         std::vector<Run> runs;
     };
 
-    void modified(int position, int type, int length);
+    void modified(int toldPosition, int type, int toldLength);
+    // The edit of the history an undo or redo of this type would make again.
+    const Edit* nextReplayed(int type) const;
     // The pages of text about to be put in, the history brought up to date.
     std::vector<Run> insertedRuns(long position, int type, long length);
     // The history brought up to date for text about to be taken out.
