@@ -191,7 +191,7 @@ struct Pair {
 // ASCII bytes read the same in every code page and tell nothing).
 std::vector<Pair> pairsOf(std::string_view sample)
 {
-    std::vector<std::uint32_t> counts(byteKinds * byteKinds, 0);
+    std::vector<std::uint32_t> counts(std::size_t{byteKinds} * byteKinds, 0);
     unsigned previous = asciiEdge;
     for (const char c : sample) {
         const unsigned kind = byteKindOf(static_cast<unsigned char>(c));

@@ -42,7 +42,7 @@ void runOnThreads(std::size_t count, Job&& job)
         if (!failure)
             failure = std::move(error);
     };
-    const auto guarded = [&](std::size_t index) {
+    const auto guarded = [&](std::size_t index) noexcept {
         try {
             detail::atWorkerStep(WorkerStep::StartingWork);
             job(index);

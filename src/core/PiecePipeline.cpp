@@ -56,7 +56,7 @@ void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker
     ring.sizes.assign(slots, 0);
 
     // No failure may leave a worker's thread: it would end the process.
-    const auto work = [&] {
+    const auto work = [&]() noexcept {
         try {
             for (;;) {
                 std::size_t index = 0;

@@ -105,7 +105,7 @@ void LongWork::Run(const std::function<void(velquor::Progress&)>& job)
     };
     std::thread worker;
     try {
-        worker = std::thread([&] {
+        worker = std::thread([&]() noexcept {
             work();
             finished.store(true);
             // Without memory for the queued call the ticker sees the end; a

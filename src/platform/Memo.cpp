@@ -481,6 +481,7 @@ bool TMemo::event(QEvent* event)
         if (noCtrl && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
             const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
             // The editor's own override keeps Tab for itself; the widget's walks the chain.
+            // NOLINTNEXTLINE(bugprone-parent-virtual-call): the editor's override is passed over on purpose
             QWidget::focusNextPrevChild(forward);
             return true;
         }

@@ -98,7 +98,7 @@ TEST(LineSplit, ListsWhoseLinesEndInCrAloneSplitLikeAnyOther)
     std::string crOnly;
     std::vector<std::string> lines;
     for (int i = 0; i < 100000; ++i) {
-        lines.push_back(std::string(static_cast<std::size_t>(i % 700), 'a' + static_cast<char>(i % 26)));
+        lines.push_back(std::string(static_cast<std::size_t>(i % 700), static_cast<char>('a' + i % 26)));
         crOnly += lines.back() + "\r";
     }
     const std::vector<std::string_view> got = velquor::splitLines(crOnly);

@@ -211,6 +211,7 @@ TEST(MixedLines, MixedOnlyWhenBothKindsAreARealShareAndReadAsLetters)
     const std::vector<std::string> utf8Names = {"Иванов Иван <ivanov@mail.ru>", "Петрова Анна <anna@yandex.ru>",
                                                 "Сидоров Пётр <sid@list.ru>", "Кузнецова Ольга <olga@bk.ru>"};
     std::vector<std::string> cp1251Names;
+    cp1251Names.reserve(utf8Names.size());
     for (const std::string& name : utf8Names)
         cp1251Names.push_back(cp1251(name));
     std::vector<std::string> alternating;

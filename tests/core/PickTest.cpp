@@ -81,8 +81,7 @@ std::string randomBytes(std::mt19937& rng, std::size_t length, std::string_view 
 TEST(Pick, MatchesTheReferenceOnRandomInput)
 {
     std::mt19937 rng(20261215);
-    const std::string alphabets[] = {"ab\r\n", "abc.\r\n",     "aaaaab\n",
-                                     "ab\r",   "xy.ru\r\n\0"s, std::string("\x80\xFF\xE0 a\r\n", 8)};
+    const std::string alphabets[] = {"ab\r\n", "abc.\r\n", "aaaaab\n", "ab\r", "xy.ru\r\n\0"s, "\x80\xFF\xE0 a\r\n\0"s};
     std::string all(256, ' ');
     for (int i = 0; i < 256; ++i)
         all[i] = static_cast<char>(i);

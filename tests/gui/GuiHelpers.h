@@ -23,6 +23,8 @@ public:
             offeredName = dialog.FileName;
             if (answers.empty())
                 return std::nullopt;
+            // A movable one makes GCC 12 warn of an uninitialised QString.
+            // NOLINTNEXTLINE(performance-no-automatic-move)
             const std::optional<QString> next = std::move(answers.front());
             answers.pop_front();
             return next;

@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(pick(QStringLiteral(".ru")), ruLines);
         if (underAddressSanitizer)
             QSKIP("the sanitizer holds freed memory back; its leak checker stands in for this check");
-        QVERIFY2(after - settled < 20 * 1024,
+        QVERIFY2(after - settled < 20L * 1024,
                  qPrintable(QStringLiteral("grew from %1 kB to %2 kB").arg(settled).arg(after)));
     }
 };

@@ -38,6 +38,7 @@ inline bool becomeOrdinaryUser()
 {
     if (::geteuid() != 0)
         return true;
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): called in a forked child, which has one thread
     const passwd* nobody = ::getpwnam("nobody");
     return nobody && ::setgid(nobody->pw_gid) == 0 && ::setuid(nobody->pw_uid) == 0;
 }
