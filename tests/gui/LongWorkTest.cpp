@@ -31,6 +31,15 @@ void pressEscapeOn(QWidget* widget)
     QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
 }
 
+// Lines of a Windows-1251 greeting ("Привет") and a number, until size bytes.
+std::string greetingLines(std::size_t size)
+{
+    std::string lines;
+    for (int i = 0; lines.size() < size; ++i)
+        lines += "\xcf\xf0\xe8\xe2\xe5\xf2" + std::to_string(i) + "@mail.ru\r\n";
+    return lines;
+}
+
 // A job that works until it is told to stop, reporting progress as it goes.
 void workUntilCancelled(velquor::Progress& progress)
 {
@@ -280,8 +289,7 @@ private slots:
         if (saving) {
             // Windows-1251 letters, encoded on the workers a megabyte a
             // piece, and the workers held until Esc.
-            for (int i = 0; lines.size() < (std::size_t(8) << 20); ++i)
-                lines += "\xcf\xf0\xe8\xe2\xe5\xf2" + std::to_string(i) + "@mail.ru\r\n";
+            lines = greetingLines(std::size_t(8) << 20);
             form->Memo1->SetBytes(lines, velquor::CodePage::Windows1251);
             piecesStarted = 0;
             velquor::setWorkerHook(&holdUntilEscape);
@@ -295,8 +303,7 @@ private slots:
             for (std::size_t size = std::size_t(32) << 20;
                  size <= (std::size_t(128) << 20) && !(watch && watch->barSeen); size *= 4) {
                 // Windows-1251 letters shown as UTF-8: every letter a stray-byte mark.
-                for (int i = 0; lines.size() < size; ++i)
-                    lines += "\xcf\xf0\xe8\xe2\xe5\xf2" + std::to_string(i) + "@mail.ru\r\n";
+                lines = greetingLines(size);
                 form->Memo1->SetBytes(lines, velquor::CodePage::Utf8);
                 watch = std::make_unique<BarWatch>(*form);
                 try {
@@ -324,9 +331,7 @@ private slots:
     void aStoppedCodePageChangeLeavesTheBoxAsItWas()
     {
         // Windows-1251 bytes shown as UTF-8: every letter a stray-byte mark.
-        std::string lines;
-        for (int i = 0; lines.size() < (std::size_t(32) << 20); ++i)
-            lines += "\xcf\xf0\xe8\xe2\xe5\xf2" + std::to_string(i) + "@mail.ru\r\n";
+        const std::string lines = greetingLines(std::size_t(32) << 20);
         form->Memo1->SetBytes(lines, velquor::CodePage::Utf8);
 
         pressEscapeOn(form->Memo1);
@@ -351,9 +356,7 @@ private slots:
     {
         QFETCH(bool, refill);
         // Windows-1251 letters: encoded on the workers, a megabyte a piece.
-        std::string lines;
-        for (int i = 0; lines.size() < (std::size_t(3) << 20); ++i)
-            lines += "\xcf\xf0\xe8\xe2\xe5\xf2" + std::to_string(i) + "@mail.ru\r\n";
+        const std::string lines = greetingLines(std::size_t(3) << 20);
         form->Memo1->SetBytes(lines, velquor::CodePage::Windows1251);
 
         piecesStarted = 0;
