@@ -223,7 +223,7 @@ double saveAsTheWindowDoes(const std::string& path, TMemo& box)
     ticker.start();
     std::size_t size = 0;
     const auto write = box.BytesWriter(size);
-    work.Run([&](velquor::Progress& progress) {
+    work.run([&](velquor::Progress& progress) {
         progress.start(size);
         velquor::ListSession::save(path, write, &progress);
     });

@@ -58,14 +58,14 @@ TForm1::TForm1(QWidget* parent)
     connect(XPButton5, &QAbstractButton::clicked, this, &QWidget::close);
     // A list dropped on either box opens as on the rest of the window.
     new TFileDrops(this, {XPEdit1, Memo1, Memo1->viewport()},
-                   [this](const QString& path) { TApplication::RunCommand([&] { openList(path); }); });
+                   [this](const QString& path) { TApplication::runCommand([&] { openList(path); }); });
     Memo1->setFocus();
 }
 
 void TForm1::bindClick(TXPButton* button, void (TForm1::*handler)(QObject*))
 {
     connect(button, &QAbstractButton::clicked, this,
-            [this, button, handler] { TApplication::RunCommand([&] { (this->*handler)(button); }); });
+            [this, button, handler] { TApplication::runCommand([&] { (this->*handler)(button); }); });
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -93,8 +93,8 @@ void TForm1::openList(const QString& path)
     const std::string file = localPath(path);
     velquor::OpenedList opened;
     // A cancelled or failed open keeps the list loaded before.
-    work.Run([&](velquor::Progress& progress) { opened = velquor::ListSession::open(file, &progress); });
-    ComboBox1->Session().replace(std::move(opened));
+    work.run([&](velquor::Progress& progress) { opened = velquor::ListSession::open(file, &progress); });
+    ComboBox1->session().replace(std::move(opened));
     // The result most often belongs beside its list.
     SaveDialog1->InitialDir = QFileInfo(path).absolutePath();
 }
@@ -105,13 +105,13 @@ void TForm1::XPButton2Click(QObject*)
     LongWork work(this, Memo1);
     // The job owns a share of the list it picks from: whatever is opened
     // while it runs, its list lives until it ends.
-    const velquor::PickJob job = ComboBox1->Session().pick(XPEdit1->text().toStdString());
+    const velquor::PickJob job = ComboBox1->session().pick(XPEdit1->text().toStdString());
     // A cancelled pick leaves the box empty.
     Memo1->SetBytes(std::string_view(), job.codePage());
     velquor::PickedLines picked;
-    work.Run([&](velquor::Progress& progress) { picked = job.run(&progress); });
+    work.run([&](velquor::Progress& progress) { picked = job.run(&progress); });
     const auto step = [&](std::size_t done, std::size_t total) {
-        work.Step(static_cast<double>(done) / static_cast<double>(total));
+        work.step(static_cast<double>(done) / static_cast<double>(total));
     };
     if (picked.readByLine())
         Memo1->SetBytesByLine(picked.parts(), picked.codePage(), step);
@@ -131,7 +131,7 @@ void TForm1::XPButton3Click(QObject*)
     // does to the box meanwhile. A stopped save leaves the old file as it
     // was and nothing beside it.
     const auto write = Memo1->BytesWriter(size);
-    work.Run([&](velquor::Progress& progress) {
+    work.run([&](velquor::Progress& progress) {
         progress.start(size);
         velquor::ListSession::save(path, write, &progress);
     });

@@ -71,7 +71,7 @@ int TApplication::Run()
     return 0;
 }
 
-void TApplication::RunCommand(const std::function<void()>& command)
+void TApplication::runCommand(const std::function<void()>& command)
 {
     QString message;
     try {
@@ -86,19 +86,19 @@ void TApplication::RunCommand(const std::function<void()>& command)
     } catch (...) {
         message = QStringLiteral("Unknown error");
     }
-    ShowError(message);
+    showError(message);
 }
 
-QString TApplication::ErrorBoxText(const QString& message)
+QString TApplication::errorBoxText(const QString& message)
 {
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
         return message + QLatin1Char('.');
     return message;
 }
 
-void TApplication::ShowError(const QString& message)
+void TApplication::showError(const QString& message)
 {
     const QString title = theApplication ? theApplication->Title() : QString();
-    QMessageBox box(QMessageBox::Critical, title, ErrorBoxText(message), QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, title, errorBoxText(message), QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

@@ -186,7 +186,7 @@ void operator delete[](void* block, std::size_t) noexcept { release(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { release(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { release(block); }
 
-void EditorMemory::GiveBackKept()
+void EditorMemory::giveBackKept()
 {
     std::lock_guard lock(mappingsLock);
     if (kept.start)
@@ -196,6 +196,6 @@ void EditorMemory::GiveBackKept()
 
 #else
 
-void EditorMemory::GiveBackKept() {}
+void EditorMemory::giveBackKept() {}
 
 #endif

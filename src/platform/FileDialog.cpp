@@ -14,9 +14,9 @@ TFileDialog::Answerer testAnswerer;
 
 TFileDialog::TFileDialog(Kind kind, QObject* owner) : QObject(owner), kind_(kind) {}
 
-void TFileDialog::SetAnswerer(Answerer answerer) { testAnswerer = std::move(answerer); }
+void TFileDialog::setAnswerer(Answerer answerer) { testAnswerer = std::move(answerer); }
 
-QStringList TFileDialog::QtNameFilters() const
+QStringList TFileDialog::qtNameFilters() const
 {
     QStringList filters;
     const QStringList parts = Filter.split(QLatin1Char('|'));
@@ -26,7 +26,7 @@ QStringList TFileDialog::QtNameFilters() const
     return filters;
 }
 
-QString TFileDialog::WithDefaultExt(const QString& name) const
+QString TFileDialog::withDefaultExt(const QString& name) const
 {
     if (DefaultExt.isEmpty() || !QFileInfo(name).suffix().isEmpty())
         return name;
@@ -45,7 +45,7 @@ bool TFileDialog::Execute()
         if (!typed)
             return false;
         // A folder-relative name is taken relative to the folder the dialog showed.
-        QFileInfo chosen(WithDefaultExt(*typed));
+        QFileInfo chosen(withDefaultExt(*typed));
         if (chosen.isRelative() && !folderToOpen().isEmpty())
             chosen = QFileInfo(QDir(folderToOpen()), chosen.filePath());
         if (testAnswerer && !replaceConfirmed(chosen.absoluteFilePath()))
@@ -77,7 +77,7 @@ std::optional<QString> TFileDialog::runRealDialog()
     dialog.setAcceptMode(kind_ == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     // A typed name need not exist; the command reports it if it cannot be opened.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(QtNameFilters());
+    dialog.setNameFilters(qtNameFilters());
     dialog.setDefaultSuffix(DefaultExt);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !ConfirmOverwrite);
     if (!folderToOpen().isEmpty())

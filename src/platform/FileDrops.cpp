@@ -30,7 +30,7 @@ TFileDrops::TFileDrops(QWidget* window, std::initializer_list<QWidget*> boxes, O
         box->installEventFilter(this);
 }
 
-QString TFileDrops::DroppedFile(const QMimeData* mime)
+QString TFileDrops::droppedFile(const QMimeData* mime)
 {
     if (!mime || !mime->hasUrls() || mime->urls().isEmpty() || !mime->urls().constFirst().isLocalFile())
         return {};
@@ -43,7 +43,7 @@ bool TFileDrops::eventFilter(QObject* watched, QEvent* event)
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return QObject::eventFilter(watched, event);
     auto* drop = static_cast<QDropEvent*>(event);
-    const QString path = DroppedFile(drop->mimeData());
+    const QString path = droppedFile(drop->mimeData());
     if (path.isEmpty())
         return false;  // text and the like: the control's own business
     const Qt::DropAction action = takenAs(drop->possibleActions());

@@ -18,21 +18,21 @@ long LegacyMarks::eventsNeeded()
     return QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
 }
 
-void LegacyMarks::Reset()
+void LegacyMarks::reset()
 {
     legacy_.clear();
     history_.clear();
     done_ = 0;
 }
 
-void LegacyMarks::MarkFilled(std::size_t offset, std::span<const velquor::TextStretch> stretches)
+void LegacyMarks::markFilled(std::size_t offset, std::span<const velquor::TextStretch> stretches)
 {
     legacy_.append(offset, stretches);
 }
 
-std::vector<velquor::TextStretch> LegacyMarks::Stretches() const { return legacy_.stretches(); }
+std::vector<velquor::TextStretch> LegacyMarks::stretches() const { return legacy_.stretches(); }
 
-bool LegacyMarks::LegacyAt(long position) const
+bool LegacyMarks::legacyAt(long position) const
 {
     const long length = editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     const long line = editor_.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, position);
@@ -81,7 +81,7 @@ const LegacyMarks::Edit* LegacyMarks::nextReplayed(int type) const
 
 std::vector<LegacyMarks::Run> LegacyMarks::insertedRuns(long position, int type, long length)
 {
-    std::vector<Run> typed{{static_cast<std::size_t>(length), LegacyAt(position)}};
+    std::vector<Run> typed{{static_cast<std::size_t>(length), legacyAt(position)}};
     if (type & QsciScintillaBase::SC_PERFORMED_USER) {
         record({true, position, length, typed});
         return typed;

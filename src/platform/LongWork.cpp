@@ -72,7 +72,7 @@ bool LongWork::eventFilter(QObject* watched, QEvent* event)
     return isInput(event->type());
 }
 
-void LongWork::showProgress(double fraction)
+void LongWork::showBar(double fraction)
 {
     if (clock_.elapsed() < barDelayMs)
         return;
@@ -91,7 +91,7 @@ void LongWork::showProgress(double fraction)
     bar_->setValue(static_cast<int>(fraction * 1000));
 }
 
-void LongWork::Run(const std::function<void(velquor::Progress&)>& job)
+void LongWork::run(const std::function<void(velquor::Progress&)>& job)
 {
     std::exception_ptr failure;
     std::atomic<bool> finished{false};
@@ -125,7 +125,7 @@ void LongWork::Run(const std::function<void(velquor::Progress&)>& job)
             if (finished.load())
                 loop.quit();
             else
-                showProgress(progress_.fraction());
+                showBar(progress_.fraction());
         });
         ticker.start();
         try {
@@ -144,14 +144,14 @@ void LongWork::Run(const std::function<void(velquor::Progress&)>& job)
     progress_.checkpoint();
 }
 
-void LongWork::Step(double fraction)
+void LongWork::step(double fraction)
 {
-    ShowProgress(fraction);
+    showProgress(fraction);
     progress_.checkpoint();
 }
 
-void LongWork::ShowProgress(double fraction)
+void LongWork::showProgress(double fraction)
 {
-    showProgress(fraction);
+    showBar(fraction);
     QApplication::processEvents();
 }

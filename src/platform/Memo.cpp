@@ -147,7 +147,7 @@ void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page
         codePage_ = page;  // first: a new document names its marks for it
         startDocument(capacity);
         byLine_ = byLine;
-        legacyMarks_->Reset();
+        legacyMarks_->reset();
         if (page != velquor::CodePage::Utf8)
             lastLegacyPage_ = page;
         // The editor library tells every insertion to screen readers by
@@ -196,13 +196,13 @@ void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page
         // empty one, and report the failure rather than show a part as the whole.
         SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
         startDocument(0);
-        EditorMemory::GiveBackKept();
+        EditorMemory::giveBackKept();
         reportEditsToScreenReaders();
         if (stopped)
             std::rethrow_exception(stopped);
         throw std::bad_alloc();
     }
-    EditorMemory::GiveBackKept();
+    EditorMemory::giveBackKept();
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_GOTOPOS, 0);
@@ -216,7 +216,7 @@ void TMemo::appendByLine(std::string_view bytes, velquor::MixedDisplay& display)
     velquor::mixedToDisplay(bytes, codePage_, display);
     const auto at = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(display.text.size()), display.text.data());
-    legacyMarks_->MarkFilled(at, display.legacy);
+    legacyMarks_->markFilled(at, display.legacy);
 }
 
 void TMemo::reportEditsToScreenReaders()
@@ -257,7 +257,7 @@ velquor::ConvertedBytes TMemo::Bytes()
 void TMemo::WriteBytes(const velquor::PieceSink& sink)
 {
     if (byLine_)
-        velquor::mixedFromDisplay(displayed(), legacyMarks_->Stretches(), codePage_, sink);
+        velquor::mixedFromDisplay(displayed(), legacyMarks_->stretches(), codePage_, sink);
     else
         velquor::displayToBytesInPieces(displayed(), codePage_, sink);
 }
@@ -268,7 +268,7 @@ std::function<void(const velquor::PieceSink&)> TMemo::BytesWriter(std::size_t& t
     textSize = text.size();
     std::shared_ptr<void> held = holdText();
     if (byLine_) {
-        return [text, held, stretches = legacyMarks_->Stretches(), page = codePage_](const velquor::PieceSink& sink) {
+        return [text, held, stretches = legacyMarks_->stretches(), page = codePage_](const velquor::PieceSink& sink) {
             velquor::mixedFromDisplay(text, stretches, page, sink);
         };
     }
@@ -309,21 +309,21 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
     {
         std::size_t size = 0;
         const auto write = BytesWriter(size);
-        work.Run([&](velquor::Progress&) {
+        work.run([&](velquor::Progress&) {
             write([&](std::string_view piece) { bytes.append(piece.data(), piece.size()); });
         });
     }
     const std::string_view parts[] = {bytes.view()};
     try {
         fill(parts, page, byLine, [&](std::size_t done, std::size_t total) {
-            work.Step(static_cast<double>(done) / static_cast<double>(total));
+            work.step(static_cast<double>(done) / static_cast<double>(total));
         });
     } catch (...) {
         // Stopped halfway, or no memory for the new reading (stray bytes
         // shown as marks take half as much again): the box shows its bytes
         // as before, the bar going on until they are all back.
         fill(parts, pageBefore, byLineBefore, [&](std::size_t done, std::size_t total) {
-            work.ShowProgress(static_cast<double>(done) / static_cast<double>(total));
+            work.showProgress(static_cast<double>(done) / static_cast<double>(total));
         });
         lastLegacyPage_ = lastLegacyBefore;
         throw;
@@ -335,7 +335,7 @@ velquor::CodePage TMemo::typingPage() const
     if (!byLine_)
         return codePage_;
     const long at = SendScintilla(SCI_GETSELECTIONSTART);
-    return legacyMarks_->LegacyAt(at) ? codePage_ : velquor::CodePage::Utf8;
+    return legacyMarks_->legacyAt(at) ? codePage_ : velquor::CodePage::Utf8;
 }
 
 QString TMemo::storable(const QString& text) const
@@ -442,7 +442,7 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
         item->setChecked(page == codePage_ && !byLine_);
         group->addAction(item);
         connect(item, &QAction::triggered, this, [this, page] {
-            TApplication::RunCommand([&] {
+            TApplication::runCommand([&] {
                 SetCodePage(page);
                 emit CodePageChosen(page);
             });
@@ -456,7 +456,7 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
     byLine->setChecked(byLine_);
     group->addAction(byLine);
     connect(byLine, &QAction::triggered, this, [this, legacy] {
-        TApplication::RunCommand([&] {
+        TApplication::runCommand([&] {
             SetCodePage(legacy, true);
             emit CodePageChosen(legacy, true);
         });

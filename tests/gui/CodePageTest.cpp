@@ -221,7 +221,7 @@ private slots:
         DialogAnswers dialogs;
         MessageBoxWatcher boxes;
         open(q(dir->write("list.txt", list)), dialogs);
-        QCOMPARE(form->ComboBox1->Session().codePage(), CodePage::Windows1251);
+        QCOMPARE(form->ComboBox1->session().codePage(), CodePage::Windows1251);
 
         form->XPEdit1->clear();
         type(form->XPEdit1, QStringLiteral("Иванов"));

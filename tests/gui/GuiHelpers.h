@@ -18,7 +18,7 @@ class DialogAnswers {
 public:
     DialogAnswers()
     {
-        TFileDialog::SetAnswerer([this](TFileDialog& dialog) -> std::optional<QString> {
+        TFileDialog::setAnswerer([this](TFileDialog& dialog) -> std::optional<QString> {
             ++asked;
             offeredName = dialog.FileName;
             if (answers.empty())
@@ -30,7 +30,7 @@ public:
             return next;
         });
     }
-    ~DialogAnswers() { TFileDialog::SetAnswerer({}); }
+    ~DialogAnswers() { TFileDialog::setAnswerer({}); }
     DialogAnswers(const DialogAnswers&) = delete;
     DialogAnswers& operator=(const DialogAnswers&) = delete;
 

@@ -143,15 +143,15 @@ private slots:
         watcher.setInterval(20);
         connect(&watcher, &QTimer::timeout, [&] {
             ++ticks;
-            if (work.Bar() && work.Bar()->isVisible()) {
+            if (work.bar() && work.bar()->isVisible()) {
                 barSeen = true;
                 // Laid over the result box, not beside it.
-                QVERIFY(form->Memo1->geometry().contains(work.Bar()->geometry()));
+                QVERIFY(form->Memo1->geometry().contains(work.bar()->geometry()));
                 pressEscapeOn(form->XPEdit1);
             }
         });
         watcher.start();
-        QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, work.Run(workUntilCancelled));
+        QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, work.run(workUntilCancelled));
         QVERIFY(barSeen);
         QVERIFY2(ticks >= LongWork::barDelayMs / 20 / 2, "the event loop did not run while the work did");
     }
@@ -167,7 +167,7 @@ private slots:
             QTest::keyClicks(form->XPEdit1, "typed");
             pressEscapeOn(form.get());
         });
-        QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, work.Run(workUntilCancelled));
+        QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, work.run(workUntilCancelled));
         QCOMPARE(clicks, 0);
         QCOMPARE(form->XPEdit1->text(), QStringLiteral("kept"));
     }
@@ -176,7 +176,7 @@ private slots:
     {
         LongWork work(form.get(), form->Memo1);
         QTimer::singleShot(50, [&] { form->close(); });
-        QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, work.Run(workUntilCancelled));
+        QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, work.run(workUntilCancelled));
         QVERIFY(form->isVisible());
     }
 
@@ -184,10 +184,10 @@ private slots:
     {
         LongWork work(form.get(), form->Memo1);
         bool ran = false;
-        work.Run([&](velquor::Progress&) { ran = true; });
+        work.run([&](velquor::Progress&) { ran = true; });
         QVERIFY(ran);
         QVERIFY_THROWS_EXCEPTION(
-            velquor::Error, work.Run([](velquor::Progress&) { throw velquor::Error(velquor::messages::outOfMemory); }));
+            velquor::Error, work.run([](velquor::Progress&) { throw velquor::Error(velquor::messages::outOfMemory); }));
     }
 
     void aCancelledOpenKeepsTheListLoadedBefore()
@@ -196,7 +196,7 @@ private slots:
         open(q(dir->write("first.txt", "first.ru\r\n")), dialogs);
         // Esc arrives once the open is under way: posted while the dialog
         // answers, delivered inside the open.
-        TFileDialog::SetAnswerer([&](TFileDialog&) -> std::optional<QString> {
+        TFileDialog::setAnswerer([&](TFileDialog&) -> std::optional<QString> {
             pressEscapeOn(form.get());
             return q(dir->write("second.txt", "second.ru\r\n"));
         });
@@ -409,7 +409,7 @@ private slots:
         big.clear();
         const velquor::OpenedList small = velquor::ListSession::open(dir->write("small.txt", "small.ru\r\n"));
         QMetaObject::invokeMethod(
-            form.get(), [&] { form->ComboBox1->Session().replace(small); }, Qt::QueuedConnection);
+            form.get(), [&] { form->ComboBox1->session().replace(small); }, Qt::QueuedConnection);
         QCOMPARE(pick(".ru"), expected);
         QCOMPARE(pick(".ru"), "small.ru\r\n"s);
     }

@@ -61,8 +61,8 @@ private slots:
         DialogAnswers dialogs;
         MessageBoxWatcher boxes;
         open(q(dir->write("list.txt", list)), dialogs);
-        QCOMPARE(form->ComboBox1->Session().codePage(), CodePage::Windows1251);
-        QVERIFY(form->ComboBox1->Session().readByLine());
+        QCOMPARE(form->ComboBox1->session().codePage(), CodePage::Windows1251);
+        QVERIFY(form->ComboBox1->session().readByLine());
 
         form->XPEdit1->clear();
         type(form->XPEdit1, QStringLiteral("Иванов"));
@@ -212,7 +212,7 @@ private slots:
         QVERIFY(pages);
         pages->actions().last()->trigger();
         QVERIFY(box()->readByLine());
-        QVERIFY(form->ComboBox1->Session().readByLine());
+        QVERIFY(form->ComboBox1->session().readByLine());
         QCOMPARE(pick(QStringLiteral("Иванов")), fourLines);
     }
 };

@@ -158,7 +158,7 @@ private slots:
         // mapped before the limit is set.
         {
             LongWork warmUp(form.get(), form->Memo1);
-            warmUp.Run([](velquor::Progress&) {
+            warmUp.run([](velquor::Progress&) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(LongWork::barDelayMs + 200));
             });
         }

@@ -185,7 +185,7 @@ private slots:
     {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        QCOMPARE(TApplication::ErrorBoxText(message), shown);
+        QCOMPARE(TApplication::errorBoxText(message), shown);
     }
 
     // Last: it runs the application's own event loop to its end.

@@ -36,13 +36,13 @@ public:
     // Runs one command to its end or to its first error, which is shown in the
     // error box; a command the user stopped (velquor::Cancelled) ends
     // silently. Errors never travel on into Qt's event code.
-    static void RunCommand(const std::function<void()>& command);
+    static void runCommand(const std::function<void()>& command);
 
     // The text the error box shows for an error message: a closing full stop
     // is added unless the message is empty or already ends in one of the
     // characters that sort up to "." (".", "!", ")", a blank...).
-    static QString ErrorBoxText(const QString& message);
-    static void ShowError(const QString& message);
+    static QString errorBoxText(const QString& message);
+    static void showError(const QString& message);
 
     // Loads Qt's translations for locale, where the system has them.
     bool loadQtTranslations(const QLocale& locale);

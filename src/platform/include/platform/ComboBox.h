@@ -17,8 +17,8 @@ class TComboBox : public QWidget {
 public:
     explicit TComboBox(QWidget* parent = nullptr);
 
-    velquor::ListSession& Session() { return session_; }
-    const velquor::ListSession& Session() const { return session_; }
+    velquor::ListSession& session() { return session_; }
+    const velquor::ListSession& session() const { return session_; }
 
     // The user's correction of how the lines are read (velquor/MixedLines.h).
     void SetCodePage(velquor::CodePage page, bool byLine = false) { session_.setCodePage(page, byLine); }

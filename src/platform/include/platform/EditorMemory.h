@@ -6,6 +6,6 @@ namespace EditorMemory {
 
 // Gives back the big block kept for the next one: once a box is filled,
 // nothing is left to grow into it.
-void GiveBackKept();
+void giveBackKept();
 
 }  // namespace EditorMemory

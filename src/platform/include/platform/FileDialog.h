@@ -32,12 +32,12 @@ public:
     using Answerer = std::function<std::optional<QString>(TFileDialog&)>;
     // Lets a test answer every dialog in place of the user; empty restores
     // the real dialog.
-    static void SetAnswerer(Answerer answerer);
+    static void setAnswerer(Answerer answerer);
 
     // The name filters in the form Qt's dialog expects.
-    QStringList QtNameFilters() const;
+    QStringList qtNameFilters() const;
     // name with DefaultExt added where it has no extension of its own.
-    QString WithDefaultExt(const QString& name) const;
+    QString withDefaultExt(const QString& name) const;
 
 private:
     std::optional<QString> runRealDialog();

@@ -24,7 +24,7 @@ public:
     TFileDrops(QWidget* window, std::initializer_list<QWidget*> boxes, Opener open);
 
     // The first item of a drop, when it is a local file.
-    static QString DroppedFile(const QMimeData* mime);
+    static QString droppedFile(const QMimeData* mime);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

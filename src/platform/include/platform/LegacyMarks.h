@@ -29,15 +29,15 @@ public:
     static long eventsNeeded();
 
     // A new document: no stretches, no history.
-    void Reset();
+    void reset();
     // Marks stretches of text just put in at offset (the editor reports no
     // edits while it fills).
-    void MarkFilled(std::size_t offset, std::span<const velquor::TextStretch> stretches);
+    void markFilled(std::size_t offset, std::span<const velquor::TextStretch> stretches);
     // Every stretch, in order.
-    std::vector<velquor::TextStretch> Stretches() const;
+    std::vector<velquor::TextStretch> stretches() const;
     // Whether text put in at position goes in the legacy page: the page of
     // the line there (of the text just before position, when the line has any).
-    bool LegacyAt(long position) const;
+    bool legacyAt(long position) const;
 
 private:
     using Run = velquor::MovingStretches::Run;

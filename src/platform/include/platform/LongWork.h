@@ -26,18 +26,18 @@ public:
     // Runs job on a worker thread until it ends, keeping the window alive.
     // Rethrows the job's failures; throws velquor::Cancelled when the user
     // stopped it, even if the job got to its end meanwhile.
-    void Run(const std::function<void(velquor::Progress&)>& job);
+    void run(const std::function<void(velquor::Progress&)>& job);
 
     // For work that must stay on the window's thread: call it between the
     // work's pieces with how far it has come (0 to 1). Throws
     // velquor::Cancelled once the user has stopped the work.
-    void Step(double fraction);
+    void step(double fraction);
     // The same for work that must go on to its end even once stopped (putting
     // back what stopped work had changed): never throws.
-    void ShowProgress(double fraction);
+    void showProgress(double fraction);
 
     // The bar, once shown; for tests.
-    QProgressBar* Bar() const { return bar_; }
+    QProgressBar* bar() const { return bar_; }
 
     // How long the work runs before the bar shows.
     static constexpr int barDelayMs = 500;
@@ -46,7 +46,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showProgress(double fraction);
+    void showBar(double fraction);
 
     QWidget* window_;
     QWidget* cover_;
