@@ -10,6 +10,7 @@
 #include <velquor/DetectCodePage.h>
 #include <velquor/DetectMixedLines.h>
 #include <velquor/LineSplit.h>
+#include <velquor/LineWidthBound.h>
 #include <velquor/MixedLines.h>
 #include <velquor/Pick.h>
 #include <velquor/SourceText.h>
@@ -130,6 +131,30 @@ void checkMixedReading(std::string_view text, std::string_view typed)
     }
 }
 
+// The bound on lines' widths, with widths and a limit taken from the input,
+// against summing each line: the same answer for the well-formed UTF-8 the
+// result box holds (its shortcuts read a character's bytes together), and
+// no crash on any bytes.
+void checkLineWidthBound(std::string_view fragment, std::string_view text)
+{
+    velquor::ByteWidths widths{};
+    for (std::size_t b = 0; b < widths.size(); ++b)
+        widths[b] = static_cast<std::uint16_t>(b < 0x80 || b >= 0xC0 ? 1 + (b * 7 + fragment.size()) % 40 : 0);
+    const auto limit = static_cast<std::uint32_t>(fragment.empty() ? 0 : static_cast<unsigned char>(fragment[0]) * 4);
+    const bool mayExceed = velquor::LineWidthBound(widths, limit).anyMayExceed(text);
+    std::size_t characters = 0;
+    if (!wellFormedUtf8(text, characters))
+        return;
+    std::uint64_t width = 0;
+    bool summedExceeds = false;
+    for (const char c : text) {
+        width = c == '\r' || c == '\n' ? 0 : width + widths[static_cast<unsigned char>(c)];
+        summedExceeds = summedExceeds || width > limit;
+    }
+    if (mayExceed != summedExceeds)
+        fail("line width bound");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -156,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     checkConversions(velquor::textBeforeNul(raw), fragment);
     checkMixedReading(velquor::textBeforeNul(raw), fragment);
+    checkLineWidthBound(fragment, raw);
 
     // Two fragments at once, as a mixed list's typed fragment is looked for.
     const std::vector<std::string> forms = {std::string(fragment.substr(0, fragment.size() / 2)),

@@ -8,6 +8,7 @@
 #include "platform/EditorMemory.h"
 #include "platform/LegacyMarks.h"
 #include "platform/LongWork.h"
+#include "platform/WrapWhenNeeded.h"
 
 #include <velquor/Cancelled.h>
 #include <velquor/Errors.h>
@@ -47,6 +48,11 @@ int latinCommandKey(const QKeyEvent& event)
 
 TMemo::TMemo(QWidget* parent) : QsciScintilla(parent), legacyMarks_(new LegacyMarks(*this))
 {
+    wrapWhenNeeded_ = new WrapWhenNeeded(*this);
+    connect(wrapWhenNeeded_, &WrapWhenNeeded::wrapNeeded, this, [this] {
+        wrapWords();
+        SendScintilla(SCI_SCROLLCARET);
+    });
     EditorIdleWork::install();
     startDocument(0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -58,6 +64,9 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent), legacyMarks_(new LegacyMa
     SendScintilla(SCI_SETMARGINLEFT, 0, 1);
     SendScintilla(SCI_SETMARGINRIGHT, 0, 1);
     setCaretLineVisible(false);
+    // With wrap off a line that fits must never scroll the box sideways: the
+    // view moves only for a caret that would leave it, and only as far as it must.
+    SendScintilla(SCI_SETXCARETPOLICY, CARET_EVEN, 0l);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     // The editor gives itself a font of its own; take the window's again, as
     // every other control does, and follow it when it changes.
@@ -76,6 +85,7 @@ void TMemo::applyWindowFont()
     setColor(Qt::black);
     setPaper(Qt::white);
     SendScintilla(SCI_STYLECLEARALL);
+    wrapWhenNeeded_->checkLayout();
 }
 
 void TMemo::applyDocumentSettings()
@@ -90,6 +100,7 @@ void TMemo::applyDocumentSettings()
 
 void TMemo::wrapWords()
 {
+    wrapWhenNeeded_->stopWatching();
     setWrapMode(WrapWord);
     // The wrapper would keep every line it ever laid out, in a table with a
     // place for each line of the box (600 MB for 79 million lines) that
@@ -158,6 +169,10 @@ void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page
         // Wrapping while the text goes in costs far more than wrapping it
         // once afterwards, and a pick is not something to undo keystroke-wise.
         setWrapMode(WrapNone);
+        // The editor takes wrap off for its lines when it next moves the
+        // caret or paints: at once, while there are none to go through.
+        SendScintilla(SCI_GOTOPOS, 0);
+        wrapWhenNeeded_->startFill();
         SendScintilla(SCI_SETUNDOCOLLECTION, 0);
         filled = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
         // In pieces that end at a line end, each converted as it goes in (no
@@ -176,6 +191,7 @@ void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page
                     const velquor::ConvertedBytes display = velquor::bytesToDisplay(part.substr(at, end - at), page);
                     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(display.view().size()),
                                   display.view().data());
+                    wrapWhenNeeded_->noteFilled(display.view());
                 }
                 filled = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
                 done += end - at;
@@ -206,7 +222,8 @@ void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_GOTOPOS, 0);
-    wrapWords();
+    if (wrapWhenNeeded_->finishFill())
+        wrapWords();
     reportEditsToScreenReaders();
     EditorIdleWork::noteUse();
 }
@@ -216,6 +233,7 @@ void TMemo::appendByLine(std::string_view bytes, velquor::MixedDisplay& display)
     velquor::mixedToDisplay(bytes, codePage_, display);
     const auto at = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(display.text.size()), display.text.data());
+    wrapWhenNeeded_->noteFilled(display.text.view());
     legacyMarks_->markFilled(at, display.legacy);
 }
 
@@ -232,7 +250,8 @@ void TMemo::reportEditsToScreenReaders()
     const long performed = SC_PERFORMED_USER | SC_PERFORMED_UNDO | SC_PERFORMED_REDO | SC_MULTISTEPUNDOREDO
                            | SC_LASTSTEPINUNDOREDO | SC_MULTILINEUNDOREDO | SC_STARTACTION;
     const long byLine = byLine_ ? LegacyMarks::eventsNeeded() : 0;
-    SendScintilla(SCI_SETMODEVENTMASK, (big ? all & ~textEdits & ~performed : all) | byLine);
+    const long unwrapped = wrapWhenNeeded_->watching() ? WrapWhenNeeded::eventsNeeded() : 0;
+    SendScintilla(SCI_SETMODEVENTMASK, (big ? all & ~textEdits & ~performed : all) | byLine | unwrapped);
 }
 
 std::string_view TMemo::displayed()
@@ -486,13 +505,26 @@ bool TMemo::event(QEvent* event)
             return true;
         }
     }
-    return QsciScintilla::event(event);
+    const bool done = QsciScintilla::event(event);
+    // Edits are told before they are made: what one made is checked once
+    // the event that made it is handled.
+    if (wrapWhenNeeded_)
+        wrapWhenNeeded_->checkEdits();
+    return done;
 }
 
 void TMemo::paintEvent(QPaintEvent* event)
 {
+    wrapWhenNeeded_->checkEdits();
     bytemarks::greyVisible(*this, codePage_);
     QsciScintilla::paintEvent(event);
+}
+
+void TMemo::resizeEvent(QResizeEvent* event)
+{
+    QsciScintilla::resizeEvent(event);
+    if (wrapWhenNeeded_)
+        wrapWhenNeeded_->checkLayout();
 }
 
 void TMemo::changeEvent(QEvent* event)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A result box of many lines after its fill: the program falls quiet, what
-// is on screen is still wrapped, and the keys still reach every line.
+// is on screen is still wrapped (or, where no line is wider than the box,
+// nothing is), and the keys still reach every line.
 
 #include "BoxFixture.h"
 #include "GuiTestMain.h"
@@ -122,6 +123,37 @@ private slots:
             start = text.find('\n', start) + 1;
         }
         QVERIFY(memo->Bytes().view() == text);
+    }
+
+    // No line is wider than the box: nothing to wrap, so Ctrl+End lands at
+    // once, and no key scrolls the box sideways.
+    void keysReachTheEndOfABigBoxOfShortLines()
+    {
+        const int lines = 3'000'000;
+        std::string text;
+        text.reserve(static_cast<std::size_t>(lines) * 20);
+        for (int i = 0; i < lines; ++i)
+            text += "user" + std::to_string(i) + "@mail.ru\r\n";
+        memo->SetBytes(text);
+        QCOMPARE(memo->wrapMode(), QsciScintilla::WrapNone);
+        memo->repaint();
+
+        QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(send(QsciScintilla::SCI_GETCURRENTPOS), send(QsciScintilla::SCI_GETLENGTH));
+        QCOMPARE(caretLine(), long(lines));
+        QVERIFY(caretOnScreen());
+        QCOMPARE(send(QsciScintilla::SCI_GETFIRSTVISIBLELINE) + send(QsciScintilla::SCI_LINESONSCREEN),
+                 long(lines + 1));
+        QTest::keyClick(memo.get(), Qt::Key_Up);
+        QTest::keyClick(memo.get(), Qt::Key_End);
+        QCOMPARE(caretLine(), long(lines - 1));
+        QCOMPARE(send(QsciScintilla::SCI_GETXOFFSET), 0l);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(memo.get(), Qt::Key_PageUp);
+        QTest::keyClick(memo.get(), Qt::Key_End);
+        QVERIFY(caretOnScreen());
+        QCOMPARE(send(QsciScintilla::SCI_GETXOFFSET), 0l);
+        QCOMPARE(memo->wrapMode(), QsciScintilla::WrapNone);
     }
 
     void keysReachEveryLineOfABigBox()

@@ -103,6 +103,7 @@ private slots:
         const std::string line(3000, 'w');
         DialogAnswers dialogs;
         openAndPick(line + "\n", "w", dialogs);
+        form->Memo1->repaint();  // laid out as on screen
         QVERIFY(form->Memo1->SendScintilla(QsciScintilla::SCI_WRAPCOUNT, 0) > 1);
         save(q(dir->file("out.txt")), dialogs);
         QCOMPARE(TempDir::read(dir->file("out.txt")), line + "\r\n");

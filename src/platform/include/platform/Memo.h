@@ -4,8 +4,9 @@
 // as letters of the list's code page. Whatever bytes are put in come out
 // unchanged; an edit changes only what the user selected or typed. It looks
 // and behaves like a plain multi-line edit: no margins, no scroll bars, word
-// wrap, Enter inserts CR LF, pasted line ends become CR LF, Tab and Shift+Tab
-// move the focus.
+// wrap (on only where some line may be wider than the box, see
+// platform/WrapWhenNeeded.h), Enter inserts CR LF, pasted line ends become
+// CR LF, Tab and Shift+Tab move the focus.
 
 #include <velquor/CodePage.h>
 #include <velquor/MixedLines.h>
@@ -19,6 +20,7 @@
 #include <string_view>
 
 class LegacyMarks;
+class WrapWhenNeeded;
 
 class TMemo : public QsciScintilla {
     Q_OBJECT
@@ -72,6 +74,7 @@ protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -111,6 +114,9 @@ private:
     // Offered for the reading line by line in a box read as UTF-8: the
     // commonest legacy page until the box has shown another.
     velquor::CodePage lastLegacyPage_ = velquor::CodePage::Windows1251;
+    // A child of the box, made in its body: first, so that it is null
+    // before, for the events the box handles while its members are made.
+    WrapWhenNeeded* wrapWhenNeeded_ = nullptr;
     LegacyMarks* legacyMarks_;  // a child of the box
     int textHolds_ = 0;         // of its texts, by holdText
 };

@@ -1,0 +1,272 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/WrapWhenNeeded.h"
+
+#include <velquor/WidenedPosition.h>
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// The editor's padding around the name it draws for a character it names
+// (a control character, a stray byte): a blank in front and a rounded edge
+// on each side.
+constexpr int namePadding = 3;
+// How far the editor lets a tab reach past a tab stop it nearly touches.
+constexpr int tabOvershoot = 2;
+// What a character of three or four bytes may take, in font heights: a
+// character missing from the font is drawn from another, and among them are
+// wide ones (CJK, emoji, long ligatures).
+constexpr int wideCharacterHeights = 4;
+
+// The font of a style as the editor makes it for drawing.
+QFont editorFont(Sci& editor, int style)
+{
+    const auto which = static_cast<unsigned long>(style);
+    std::string family(
+        static_cast<std::size_t>(editor.SendScintilla(Sci::SCI_STYLEGETFONT, which, static_cast<void*>(nullptr))),
+        '\0');
+    editor.SendScintilla(Sci::SCI_STYLEGETFONT, which, static_cast<void*>(family.data()));
+    const long size = std::max(editor.SendScintilla(Sci::SCI_STYLEGETSIZEFRACTIONAL, which)
+                                   + editor.SendScintilla(Sci::SCI_GETZOOM) * Sci::SC_FONT_SIZE_MULTIPLIER,
+                               2l * Sci::SC_FONT_SIZE_MULTIPLIER);
+    QFont font(QString::fromStdString(family));
+    font.setPointSizeF(static_cast<double>(size) / static_cast<double>(Sci::SC_FONT_SIZE_MULTIPLIER));
+    font.setWeight(static_cast<QFont::Weight>(std::abs(editor.SendScintilla(Sci::SCI_STYLEGETWEIGHT, which))));
+    font.setItalic(editor.SendScintilla(Sci::SCI_STYLEGETITALIC, which) != 0);
+    return font;
+}
+
+std::uint16_t wholePixels(double width)
+{
+    return static_cast<std::uint16_t>(std::clamp(std::ceil(width), 0.0, 60000.0));
+}
+
+// The widest name the editor draws for a character of this box: the
+// control characters' (its own names and those of C1 controls) and the
+// stray bytes' ("xC8").
+std::uint16_t widestName(const QFontMetricsF& metrics)
+{
+    static const char* const names[] = {
+        "NUL", "SOH",  "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",  "VT",  "FF",  "CR",
+        "SO",  "SI",   "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM",  "SUB", "ESC",
+        "FS",  "GS",   "RS",  "US",  "PAD", "HOP", "BPH", "NBH", "IND", "NEL", "SSA", "ESA", "HTS", "HTJ",
+        "VTS", "PLD",  "PLU", "RI",  "SS2", "SS3", "DCS", "PU1", "PU2", "STS", "CCH", "MW",  "SPA", "EPA",
+        "SOS", "SGCI", "SCI", "CSI", "ST",  "OSC", "PM",  "APC", "LS",  "PS",  "DEL",
+    };
+    double widest = 0;
+    for (const char* name : names)
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(name)));
+    for (int byte = 0x80; byte <= 0xFF; ++byte)
+        widest =
+            std::max(widest, metrics.horizontalAdvance(QStringLiteral("x%1").arg(byte, 2, 16, QChar('0')).toUpper()));
+    return static_cast<std::uint16_t>(wholePixels(widest) + namePadding);
+}
+
+// The most a printable ASCII character adds to a line: its advance and the
+// most a kerning pair with it before can widen the line.
+std::uint16_t asciiWidth(const QFontMetricsF& metrics, char c)
+{
+    const QChar character = QChar::fromLatin1(c);
+    const double advance = metrics.horizontalAdvance(character);
+    double kerning = 0;
+    for (char before = 0x20; before <= 0x7E; ++before) {
+        const QChar first = QChar::fromLatin1(before);
+        kerning = std::max(kerning, metrics.horizontalAdvance(QString(first) + character)
+                                        - metrics.horizontalAdvance(first) - advance);
+    }
+    return wholePixels(advance + kerning);
+}
+
+// The most a character from U+0080 to U+07FF, two bytes in UTF-8, adds to a
+// line: alone, between joiners (the middle form of a joining letter), or
+// after a letter (a combining mark).
+double twoByteWidth(const QFontMetricsF& metrics, char16_t code)
+{
+    const QChar character(code);
+    const QChar joiner(u'\u200D');
+    const QChar letter(u'a');
+    return std::max(
+        {metrics.horizontalAdvance(character),
+         metrics.horizontalAdvance(QString(joiner) + character + joiner) - 2 * metrics.horizontalAdvance(joiner),
+         metrics.horizontalAdvance(QString(letter) + character) - metrics.horizontalAdvance(letter)});
+}
+
+velquor::ByteWidths measureWidths(Sci& editor)
+{
+    const QFontMetricsF text(editorFont(editor, 0), editor.viewport());
+    const QFontMetricsF names(editorFont(editor, Sci::STYLE_CONTROLCHAR), editor.viewport());
+    const std::uint16_t name = widestName(names);
+    const auto tabChars = static_cast<double>(editor.SendScintilla(Sci::SCI_GETTABWIDTH));
+    velquor::ByteWidths widths{};
+    widths.fill(name);  // control characters, DEL, and bytes no UTF-8 character starts with
+    widths['\t'] =
+        static_cast<std::uint16_t>(wholePixels(tabChars * text.horizontalAdvance(QChar(u' '))) + tabOvershoot);
+    for (char c = 0x20; c <= 0x7E; ++c)
+        widths[static_cast<unsigned char>(c)] = asciiWidth(text, c);
+    for (int byte = 0x80; byte <= 0xBF; ++byte)
+        widths[byte] = 0;  // the rest of a character, counted with its first byte
+    for (int lead = 0xC2; lead <= 0xDF; ++lead) {
+        double widest = 0;
+        for (int next = 0; next < 64; ++next) {
+            const auto code = static_cast<char16_t>(((lead & 0x1F) << 6) | next);
+            widest = code < 0xA0 ? std::max<double>(widest, name) : std::max(widest, twoByteWidth(text, code));
+        }
+        widths[lead] = std::max(wholePixels(widest), name);
+    }
+    const auto wide = static_cast<std::uint16_t>(
+        std::max<int>(name, wideCharacterHeights * wholePixels(std::max(text.height(), names.height()))));
+    for (int lead = 0xE0; lead <= 0xF4; ++lead)
+        widths[lead] = wide;
+    return widths;
+}
+
+// Bytes of the text that fit: up to the editor's wrap width (its view less
+// its margins), less the caret's width at a line's end and a pixel to spare.
+std::uint32_t widthLimit(Sci& editor)
+{
+    long textStart = editor.SendScintilla(Sci::SCI_GETMARGINLEFT);
+    const long margins = editor.SendScintilla(Sci::SCI_GETMARGINS);
+    for (long margin = 0; margin < margins; ++margin)
+        textStart += editor.SendScintilla(Sci::SCI_GETMARGINWIDTHN, static_cast<unsigned long>(margin));
+    const long limit = editor.viewport()->width() - textStart - editor.SendScintilla(Sci::SCI_GETMARGINRIGHT)
+                       - editor.SendScintilla(Sci::SCI_GETCARETWIDTH) - 1;
+    return static_cast<std::uint32_t>(std::max(0l, limit));
+}
+
+}  // namespace
+
+WrapWhenNeeded::WrapWhenNeeded(QsciScintillaBase& editor)
+    : QObject(&editor), editor_(editor), bound_(velquor::ByteWidths{}, 0)
+{
+    connect(&editor_, &Sci::SCN_MODIFIED, this,
+            [this](int position, int type, const char*, int length) { modified(position, type, length); });
+    connect(&editor_, &Sci::SCN_ZOOM, this, &WrapWhenNeeded::checkLayout);
+}
+
+long WrapWhenNeeded::eventsNeeded() { return Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE; }
+
+velquor::LineWidthBound WrapWhenNeeded::boundFor(QsciScintillaBase& editor)
+{
+    return {measureWidths(editor), widthLimit(editor)};
+}
+
+void WrapWhenNeeded::startFill()
+{
+    watching_ = false;
+    pending_ = false;
+    fillMayExceed_ = false;
+    // Measuring takes some thousands of texts: once for each font and zoom.
+    const QString font = fontKey();
+    if (font != measuredFont_) {
+        widths_ = measureWidths(editor_);
+        measuredFont_ = font;
+    }
+    bound_ = velquor::LineWidthBound(widths_, widthLimit(editor_));
+}
+
+void WrapWhenNeeded::noteFilled(std::string_view text)
+{
+    if (!fillMayExceed_)
+        fillMayExceed_ = bound_.anyMayExceed(text);
+}
+
+bool WrapWhenNeeded::finishFill()
+{
+    watching_ = !fillMayExceed_;
+    return fillMayExceed_;
+}
+
+void WrapWhenNeeded::modified(int toldPosition, int type, int toldLength)
+{
+    const bool insert = type & Sci::SC_MOD_BEFOREINSERT;
+    if (!watching_ || (!insert && !(type & Sci::SC_MOD_BEFOREDELETE)))
+        return;
+    // Positions told as int: past 2 GB taken back from near the selection,
+    // where a keystroke works (see velquor/WidenedPosition.h).
+    const auto textLength = static_cast<std::size_t>(editor_.SendScintilla(Sci::SCI_GETLENGTH));
+    const auto selectionStart = static_cast<std::size_t>(editor_.SendScintilla(Sci::SCI_GETSELECTIONSTART));
+    const auto selectionEnd = static_cast<std::size_t>(editor_.SendScintilla(Sci::SCI_GETSELECTIONEND));
+    const std::size_t position =
+        std::min(velquor::widenedPosition(toldPosition, selectionStart, textLength), textLength);
+    const std::size_t length = velquor::widenedPosition(toldLength, selectionEnd - selectionStart,
+                                                        insert ? textLength : textLength - position);
+    // What was touched before moves with this edit; the edit itself touches
+    // the text it puts in, or the place where the text it takes out joins.
+    const auto moved = [&](std::size_t at) {
+        if (insert)
+            return at > position ? at + length : at;
+        return at >= position + length ? at - length : std::min(at, position);
+    };
+    const std::size_t from = position;
+    const std::size_t to = insert ? position + length : position;
+    if (pending_) {
+        pendingFrom_ = std::min(moved(pendingFrom_), from);
+        pendingTo_ = std::max(moved(pendingTo_), to);
+    } else {
+        pendingFrom_ = from;
+        pendingTo_ = to;
+        pending_ = true;
+    }
+    if (!checkQueued_) {
+        checkQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            checkQueued_ = false;
+            checkEdits();
+        });
+    }
+}
+
+void WrapWhenNeeded::checkEdits()
+{
+    if (!pending_)
+        return;
+    pending_ = false;
+    if (!watching_)
+        return;
+    const long length = editor_.SendScintilla(Sci::SCI_GETLENGTH);
+    const long firstLine = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION,
+                                                 static_cast<unsigned long>(std::min<long>(pendingFrom_, length)));
+    const long lastLine = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION,
+                                                static_cast<unsigned long>(std::min<long>(pendingTo_, length)));
+    const long from = editor_.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
+    const long to = editor_.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(lastLine));
+    if (to <= from)
+        return;
+    const auto* text = reinterpret_cast<const char*>(
+        editor_.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+    if (bound_.anyMayExceed({text, static_cast<std::size_t>(to - from)}))
+        needWrap();
+}
+
+void WrapWhenNeeded::checkLayout()
+{
+    if (!watching_)
+        return;
+    // A wider box keeps every line that fitted; another font or zoom may
+    // widen any, and measuring the whole text again could take seconds.
+    if (fontKey() != measuredFont_ || widthLimit(editor_) < bound_.limit())
+        needWrap();
+}
+
+QString WrapWhenNeeded::fontKey() const
+{
+    return editorFont(editor_, 0).key() + editorFont(editor_, Sci::STYLE_CONTROLCHAR).key()
+           + QString::number(editor_.viewport()->logicalDpiX());
+}
+
+void WrapWhenNeeded::needWrap()
+{
+    watching_ = false;
+    pending_ = false;
+    emit wrapNeeded();
+}

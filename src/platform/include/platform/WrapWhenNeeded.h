@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Word wrap only for a result box some line of which may be wider than the
+// box. With wrap on, the editor library lays out lines for wrapping, and a
+// caret moved past the lines it has laid out (Ctrl+End, Page Down, typing
+// far down) makes it lay out all the rest at once: a long freeze in a box of
+// millions of lines. A mailing list's lines are short; where none can reach
+// the box's width, wrap stays off and there is nothing to lay out.
+//
+// Whether a line may be too wide is told from its bytes
+// (velquor/LineWidthBound.h), with widths measured in the editor's own font:
+// while the box is filled, from each piece that goes in; afterwards, from
+// the lines each edit touched. An edit that may make a line too wide, a
+// narrower box, another font or a zoom turns wrap on for good (until the
+// next fill).
+
+#include <velquor/LineWidthBound.h>
+
+#include <QObject>
+#include <QString>
+
+#include <cstddef>
+#include <string_view>
+
+class QsciScintillaBase;
+
+class WrapWhenNeeded : public QObject {
+    Q_OBJECT
+public:
+    explicit WrapWhenNeeded(QsciScintillaBase& editor);
+
+    // The editor's edits that must be seen while wrap is off: add them to
+    // its modification event mask then.
+    static long eventsNeeded();
+
+    // The bound for the editor's font and width as they are now.
+    static velquor::LineWidthBound boundFor(QsciScintillaBase& editor);
+
+    // A fill starts: nothing is watched until finishFill.
+    void startFill();
+    // A piece of the text that goes in, ending at a line end.
+    void noteFilled(std::string_view text);
+    // The fill is done: whether the text needs wrap. If not, the edits, the
+    // box's width and its font are watched from now on.
+    bool finishFill();
+    // Wrap is on: nothing needs watching.
+    void stopWatching() { watching_ = false; }
+    bool watching() const { return watching_; }
+
+    // Checks the lines edited since the last check. Edits are told before
+    // they are made, so the check comes after them: at the next event or
+    // paint of the box, or from the event loop, whichever comes first.
+    void checkEdits();
+    // The box's width or font changed.
+    void checkLayout();
+
+signals:
+    // Some line may now be wider than the box.
+    void wrapNeeded();
+
+private:
+    void modified(int position, int type, int length);
+    void needWrap();
+    // The editor's fonts as measured: another key, other widths.
+    QString fontKey() const;
+
+    QsciScintillaBase& editor_;
+    QString measuredFont_;
+    velquor::ByteWidths widths_{};
+    velquor::LineWidthBound bound_;
+    bool fillMayExceed_ = false;
+    bool watching_ = false;
+    // The text edits touched since the last check, in the text as it is now.
+    bool pending_ = false;
+    bool checkQueued_ = false;
+    std::size_t pendingFrom_ = 0;
+    std::size_t pendingTo_ = 0;
+};

@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A result box whose lines all fit keeps word wrap off: no line it leaves
+// unwrapped is wider than the box, whatever it holds; an edit, a narrower
+// box or another font that may make a line too wide turns wrap on.
+
+#include "BoxFixture.h"
+#include "GuiTestMain.h"
+
+#include <platform/Memo.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <string>
+
+using namespace std::string_literals;
+
+namespace {
+
+// A line of a hostile kind: unit repeated, in the box's code page.
+struct HostileLine {
+    const char* name;
+    std::string unit;
+    velquor::CodePage page = velquor::CodePage::Utf8;
+    // The editor takes a right-to-left run for no width at all: it never
+    // wraps one, whatever the box asks.
+    bool editorWraps = true;
+};
+
+const HostileLine hostileLines[] = {
+    {"widest Latin letter", "W"},
+    {"address", "user.name@mail.ru "},
+    {"tabs", "\tab"},
+    {"tab after a narrow letter", "i\t"},
+    {"control characters", "\x01\x1b\x7f"},
+    {"C1 control named by the editor", "\xc2\x99"},
+    {"stray bytes of a Windows-1251 line in UTF-8", "\xc8\xe2\xe0\xed"},
+    {"byte a single-byte page leaves unassigned", "\x98", velquor::CodePage::Windows1251},
+    {"Windows-1251 letters", "\xd9\xc6\xdd", velquor::CodePage::Windows1251},
+    {"wide Cyrillic", "ЩЩЩ"},
+    {"CJK", "漢字"},
+    {"emoji", "😀"},
+    {"Arabic", "سلام ", velquor::CodePage::Utf8, false},
+    {"combining marks", "e\u0301\u0308"},
+    {"line separator", "\u2028"},
+    {"long Arabic ligature", "\ufdfd"},
+    {"everything at once", "a\tЩ\x01😀\xc2\x99س"},
+};
+
+}  // namespace
+
+class UnwrappedBoxTest : public QObject, BoxFixture {
+    Q_OBJECT
+
+    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0)
+    {
+        return memo->SendScintilla(message, wParam, lParam);
+    }
+    // The widest a line may be drawn with its caret after it and no wrap.
+    long widthThatFits()
+    {
+        return memo->viewport()->width() - send(QsciScintilla::SCI_GETMARGINLEFT)
+               - send(QsciScintilla::SCI_GETMARGINRIGHT) - send(QsciScintilla::SCI_GETCARETWIDTH) - 1;
+    }
+    // A line's width as the editor draws it, unwrapped: where its end is
+    // drawn, and, as it takes a right-to-left run for no width, the width of
+    // its text where that tells (the text's width takes a tab for a glyph).
+    long drawnWidth(long line)
+    {
+        // Laid out as for the screen: until it paints, the editor may lay a
+        // line out for the wrap of the box it held before.
+        memo->repaint();
+        send(QsciScintilla::SCI_SETXOFFSET, 0);
+        const long start = send(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        const long end = send(QsciScintilla::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        const long drawnEnd =
+            send(QsciScintilla::SCI_POINTXFROMPOSITION, 0, end) - send(QsciScintilla::SCI_POINTXFROMPOSITION, 0, start);
+        const QByteArray text = memo->text(static_cast<int>(line)).toUtf8();
+        if (text.contains('\t'))
+            return drawnEnd;
+        return std::max(drawnEnd, send(QsciScintilla::SCI_TEXTWIDTH, 0, reinterpret_cast<long>(text.constData())));
+    }
+    bool wrapped() { return memo->wrapMode() != QsciScintilla::WrapNone; }
+    // The screen lines of a line, laid out as for the screen.
+    long wrapCount(long line)
+    {
+        memo->repaint();
+        return send(QsciScintilla::SCI_WRAPCOUNT, static_cast<unsigned long>(line));
+    }
+    // Fills the box with two lines of text, each taking the whole box.
+    void fillTwoLines(const std::string& line) { memo->SetBytes(line + "\r\n" + line + "\r\n"); }
+    std::string lineOfW(long width)
+    {
+        memo->SetBytes("W");
+        return std::string(static_cast<std::size_t>(width / drawnWidth(0)), 'W');
+    }
+
+private slots:
+    void init() { QVERIFY(showBox()); }
+    void cleanup() { closeBox(); }
+
+    void noLineLeftUnwrappedIsWiderThanTheBox_data()
+    {
+        QTest::addColumn<int>("at");
+        for (int i = 0; i < static_cast<int>(std::size(hostileLines)); ++i)
+            QTest::newRow(hostileLines[i].name) << i;
+    }
+    void noLineLeftUnwrappedIsWiderThanTheBox()
+    {
+        QFETCH(int, at);
+        const HostileLine& hostile = hostileLines[at];
+        // Longer and longer lines, up to the first the box wraps: each
+        // left unwrapped fits as the editor draws it.
+        int repeats = 1;
+        long lastWidth = 0;  // of the longest line left unwrapped
+        for (;; ++repeats) {
+            QVERIFY2(repeats < 1000, "never wrapped");
+            std::string line;
+            for (int i = 0; i < repeats; ++i)
+                line += hostile.unit;
+            memo->SetBytes("short\r\n" + line + "\r\n" + line, hostile.page);
+            if (wrapped())
+                break;
+            for (long l = 0; l < 3; ++l)
+                QVERIFY2(
+                    drawnWidth(l) <= widthThatFits(),
+                    qPrintable(QStringLiteral("line %1 of %2 units: %3 px").arg(l).arg(repeats).arg(drawnWidth(l))));
+            lastWidth = drawnWidth(1);
+        }
+        QVERIFY(repeats > 1);
+        // A line twice as wide as the box is wrapped where the box shows it.
+        std::string line;
+        for (long width = 0; width < 2 * widthThatFits(); width += std::max(1l, lastWidth / (repeats - 1)))
+            line += hostile.unit;
+        memo->SetBytes("short\r\n" + line, hostile.page);
+        QVERIFY(wrapped());
+        if (hostile.editorWraps)
+            QVERIFY(wrapCount(1) > 1);
+    }
+
+    void typingPastTheWidthWrapsTheLine()
+    {
+        memo->SetBytes("user@mail.ru\r\nnext@mail.ru\r\n");
+        QVERIFY(!wrapped());
+        QTest::keyClick(memo.get(), Qt::Key_End);
+        int typed = 0;
+        while (!wrapped()) {
+            QVERIFY(typed < 200);
+            QTest::keyClicks(memo.get(), "w");
+            ++typed;
+            // Until it wraps, the line fits: nothing scrolls sideways.
+            if (!wrapped()) {
+                QCOMPARE(send(QsciScintilla::SCI_GETXOFFSET), 0l);
+                QVERIFY(drawnWidth(0) <= widthThatFits());
+            }
+        }
+        while (wrapCount(0) < 2) {
+            QVERIFY(typed < 400);
+            QTest::keyClicks(memo.get(), "w");
+            ++typed;
+        }
+        QCOMPARE(send(QsciScintilla::SCI_GETXOFFSET), 0l);
+        QCOMPARE(std::string(memo->Bytes().view()),
+                 "user@mail.ru" + std::string(static_cast<std::size_t>(typed), 'w') + "\r\nnext@mail.ru\r\n");
+    }
+
+    void deleteJoiningTwoLinesWrapsThemAndUndoKeepsWrap()
+    {
+        const std::string half = lineOfW(widthThatFits() * 2 / 3);
+        fillTwoLines(half);
+        QVERIFY(!wrapped());
+        QTest::keyClick(memo.get(), Qt::Key_End);
+        QTest::keyClick(memo.get(), Qt::Key_Delete);
+        QVERIFY(wrapped());
+        QVERIFY(wrapCount(0) > 1);
+        QCOMPARE(std::string(memo->Bytes().view()), half + half + "\r\n");
+        QTest::keyClick(memo.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(std::string(memo->Bytes().view()), half + "\r\n" + half + "\r\n");
+        QVERIFY(wrapped());
+        QTest::keyClick(memo.get(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(std::string(memo->Bytes().view()), half + half + "\r\n");
+        QVERIFY(wrapCount(0) > 1);
+    }
+
+    // Pasted from the box's menu, with no key or event of the box's own.
+    void aLongLinePastedWraps()
+    {
+        const std::string half = lineOfW(widthThatFits() * 2 / 3);
+        fillTwoLines(half);
+        QVERIFY(!wrapped());
+        QApplication::clipboard()->setText(QString::fromStdString(half));
+        memo->paste();
+        QTRY_VERIFY(wrapped());
+        QCOMPARE(std::string(memo->Bytes().view()), half + half + "\r\n" + half + "\r\n");
+    }
+
+    void aShortPasteKeepsWrapOff()
+    {
+        memo->SetBytes("user@mail.ru\r\n");
+        QApplication::clipboard()->setText(QStringLiteral("a@b.ru\nc@d.ru\n"));
+        QTest::keyClick(memo.get(), Qt::Key_V, Qt::ControlModifier);
+        QTest::qWait(50);
+        QVERIFY(!wrapped());
+        QCOMPARE(std::string(memo->Bytes().view()), "a@b.ru\r\nc@d.ru\r\nuser@mail.ru\r\n"s);
+    }
+
+    void aNarrowerBoxOrAnotherFontWraps()
+    {
+        const std::string line = lineOfW(widthThatFits() * 3 / 4);
+        memo->SetBytes(line + "\r\n");
+        QVERIFY(!wrapped());
+        const int width = memo->width();
+        memo->resize(width + 50, memo->height());
+        QVERIFY(!wrapped());
+        memo->resize(width - 120, memo->height());
+        QVERIFY(wrapped());
+        QVERIFY(wrapCount(0) > 1);
+
+        memo->resize(width, memo->height());
+        memo->SetBytes(line + "\r\n");
+        QVERIFY(!wrapped());
+        const QFont original = memo->font();
+        QFont bigger = memo->font();
+        bigger.setPointSizeF(bigger.pointSizeF() * 2);
+        memo->QWidget::setFont(bigger);
+        QVERIFY(wrapped());
+        QVERIFY(wrapCount(0) > 1);
+
+        memo->QWidget::setFont(original);
+        memo->SetBytes(line + "\r\n");
+        QVERIFY(!wrapped());
+        QTest::keyClick(memo.get(), Qt::Key_Plus, Qt::ControlModifier);
+        QVERIFY(wrapped());
+    }
+};
+
+VELQUOR_GUI_TEST_MAIN(UnwrappedBoxTest)
+#include "UnwrappedBoxTest.moc"
