@@ -11,6 +11,7 @@
 
 #include <platform/LongWork.h>
 #include <platform/Memo.h>
+#include <velquor/Cancelled.h>
 #include <velquor/DetectCodePage.h>
 #include <velquor/ListSession.h>
 #include <velquor/Pick.h>
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -230,6 +232,29 @@ double saveAsTheWindowDoes(const std::string& path, TMemo& box)
     return std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e9);
 }
 
+// How long a save stopped in its last part takes to end: Esc pressed once
+// nine tenths of an unstopped save's time have gone, and the time from the
+// key to the end of the save.
+double stopLateInTheSave(const std::string& path, TMemo& box, double saveSeconds)
+{
+    LongWork work(&box, &box);
+    QElapsedTimer sinceEscape;
+    QTimer::singleShot(static_cast<int>(saveSeconds * 900), &box, [&] {
+        sinceEscape.start();
+        QCoreApplication::postEvent(&box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    std::size_t size = 0;
+    const auto write = box.BytesWriter(size);
+    try {
+        work.run([&](velquor::Progress& progress) {
+            progress.start(size);
+            velquor::ListSession::save(path, write, &progress);
+        });
+    } catch (const velquor::Cancelled&) {
+    }
+    return sinceEscape.isValid() ? static_cast<double>(sinceEscape.nsecsElapsed()) / 1e9 : -1;
+}
+
 // The longest the event loop is kept from input while the box finishes its
 // work after the first paint (wrapping the rest of a long result).
 double longestStallAfterPaint(double forSeconds)
@@ -294,9 +319,13 @@ int wholePick(const Options& options)
     double saveGap = 0;
     const double save = seconds([&] { saveGap = saveAsTheWindowDoes(out, box); });
     const bool same = fileHolds(out, picked.views());
+    const double stopLate = stopLateInTheSave(out, box, save);
+    const bool kept = fileHolds(out, picked.views());
     std::printf("list %.2f GB, picked %.2f GB\nopen %.3f s, pick %.3f s, show %.3f s, save %.3f s\n",
                 source.raw().size() / 1e9, picked.size() / 1e9, open, pick, show, save);
     std::printf("longest the window went unanswered during the save: %.3f s\n", saveGap);
+    std::printf("Esc at nine tenths of the save ends it after %.3f s; the saved file kept: %s\n", stopLate,
+                kept ? "yes" : "NO");
     std::printf("processor time of the show %.3f s\n", showCpu);
     std::printf("processor time from 2 s to 7 s after the show: %.3f s\n", idleCpu);
     std::printf("peak RSS after the pick %.2f GB, after the show %.2f GB\n", rssAfterPick, rssAfterShow);
@@ -305,7 +334,7 @@ int wholePick(const Options& options)
                     + 150.0 / 1024);
     std::printf("peak RSS %.2f GB\nsaved byte for byte: %s\n", peakRssKb() / 1024.0 / 1024.0, same ? "yes" : "NO");
     std::filesystem::remove(out);
-    return same ? 0 : 1;
+    return same && kept ? 0 : 1;
 }
 
 // Only what a user's session holds: the list, the pick, the box.

@@ -86,9 +86,15 @@ void checkConversions(std::string_view text, std::string_view typed)
         if (velquor::displayToBytes(shown.view(), page).view() != text)
             fail("bytes do not come back from the box");
         std::string pieces;
-        velquor::displayToBytesInPieces(shown.view(), page, [&](std::string_view piece) { pieces += piece; });
+        std::size_t madeFrom = 0;
+        velquor::displayToBytesInPieces(shown.view(), page, [&](std::string_view piece, std::size_t textBytes) {
+            pieces += piece;
+            madeFrom += textBytes;
+        });
         if (pieces != text)
             fail("bytes written in pieces differ from the box's bytes");
+        if (madeFrom != shown.view().size())
+            fail("the pieces do not add up to the text they were made from");
         // Text that never went through the box must not break the save either.
         velquor::displayToBytes(typed, page);
         std::size_t typedCharacters = 0;
@@ -107,7 +113,13 @@ void checkMixedReading(std::string_view text, std::string_view typed)
     const auto save = [](std::string_view display, std::span<const velquor::TextStretch> legacy,
                          velquor::CodePage page) {
         std::string saved;
-        velquor::mixedFromDisplay(display, legacy, page, [&](std::string_view piece) { saved += piece; });
+        std::size_t madeFrom = 0;
+        velquor::mixedFromDisplay(display, legacy, page, [&](std::string_view piece, std::size_t textBytes) {
+            saved += piece;
+            madeFrom += textBytes;
+        });
+        if (madeFrom != display.size())
+            fail("the pieces do not add up to the text they were made from");
         return saved;
     };
     for (const velquor::CodePage page : velquor::allCodePages) {

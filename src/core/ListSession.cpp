@@ -54,29 +54,10 @@ PickJob ListSession::pick(std::string_view typedUtf8) const
     return {source_, reading_, fragmentForms(typedUtf8, reading_.codePage, reading_.byLine)};
 }
 
-void ListSession::save(const std::string& path, const std::function<void(const PieceSink&)>& produce,
+void ListSession::save(const std::string& path, const std::function<void(const TextPieceSink&)>& produce,
                        Progress* progress)
 {
-    if (!progress) {
-        saveFile(path, produce);
-        return;
-    }
-    // In slices, however big a piece produce hands on, so that a stop is seen soon.
-    saveFile(
-        path,
-        [&](const PieceSink& sink) {
-            produce([&](std::string_view bytes) {
-                constexpr std::size_t slice = std::size_t(8) << 20;
-                while (!bytes.empty()) {
-                    progress->checkpoint();
-                    const std::string_view part = bytes.substr(0, slice);
-                    sink(part);
-                    progress->advance(part.size());
-                    bytes.remove_prefix(part.size());
-                }
-            });
-        },
-        progress);
+    saveFile(path, produce, progress);
 }
 
 }  // namespace velquor

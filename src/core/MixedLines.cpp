@@ -120,6 +120,12 @@ std::size_t mixedDisplaySize(std::string_view bytes, CodePage legacyPage)
 void mixedFromDisplay(std::string_view display, std::span<const TextStretch> legacy, CodePage legacyPage,
                       const PieceSink& sink)
 {
+    mixedFromDisplay(display, legacy, legacyPage, [&](std::string_view piece, std::size_t) { sink(piece); });
+}
+
+void mixedFromDisplay(std::string_view display, std::span<const TextStretch> legacy, CodePage legacyPage,
+                      const TextPieceSink& sink)
+{
 #ifndef NDEBUG
     for (std::size_t i = 0; i < legacy.size(); ++i) {
         assert(legacy[i].length <= display.size() && legacy[i].start <= display.size() - legacy[i].length);
@@ -150,10 +156,12 @@ void mixedFromDisplay(std::string_view display, std::span<const TextStretch> leg
     if (count == 1) {
         std::string piece(display.size(), '\0');
         piece.resize(makePiece(0, piece.data()));
-        sink(piece);
+        sink(piece, display.size());
         return;
     }
-    runPiecePipeline(count, pieceSize + 4, makePiece, sink);
+    runPiecePipeline(count, pieceSize + 4, makePiece, [&](std::size_t index, std::string_view piece) {
+        sink(piece, pieceStart(index + 1) - pieceStart(index));
+    });
 }
 
 std::vector<std::string> mixedFragmentForms(std::string_view typed, CodePage legacyPage)

@@ -23,7 +23,7 @@ struct Ring {
     std::mutex mutex;
     std::condition_variable changed;
     std::size_t claimed = 0;              // pieces handed to a worker so far
-    std::size_t consumed = 0;             // pieces the sink has taken
+    std::size_t consumed = 0;             // pieces taken
     std::vector<std::size_t> readyIndex;  // per slot: the piece it holds, or none
     std::vector<std::size_t> sizes;
     bool stopped = false;
@@ -44,7 +44,7 @@ constexpr std::size_t none = static_cast<std::size_t>(-1);
 
 }  // namespace
 
-void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker& make, const PieceSink& sink)
+void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker& make, const PieceTaker& take)
 {
     const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
     const std::size_t slots = 2 * workers;
@@ -70,7 +70,7 @@ void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker
                     index = ring.claimed++;
                 }
                 detail::atWorkerStep(WorkerStep::StartingWork);
-                // The slot is this worker's alone until the sink has taken it.
+                // The slot is this worker's alone until it is taken.
                 const std::size_t size = make(index, buffers[index % slots].get());
                 assert(size <= pieceRoom);
                 std::lock_guard lock(ring.mutex);
@@ -117,7 +117,7 @@ void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker
             size = ring.sizes[slot];
         }
         try {
-            sink(std::string_view(buffers[slot].get(), size));
+            take(index, std::string_view(buffers[slot].get(), size));
         } catch (...) {
             stopAndJoin();
             throw;

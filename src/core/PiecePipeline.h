@@ -5,10 +5,9 @@
 // ring of buffers that stays in the cache, and the caller gives each to the
 // sink in order.
 
-#include "velquor/PieceSink.h"
-
 #include <cstddef>
 #include <functional>
+#include <string_view>
 
 namespace velquor {
 
@@ -17,9 +16,12 @@ namespace velquor {
 // time for another piece.
 using PieceMaker = std::function<std::size_t(std::size_t index, char* into)>;
 
-// Makes pieces 0 to count - 1 and hands each to sink in order. What sink
+// Takes piece index, in order.
+using PieceTaker = std::function<void(std::size_t index, std::string_view piece)>;
+
+// Makes pieces 0 to count - 1 and hands each to take in order. What take
 // throws, or else the first failure of make or of starting the workers, is
 // thrown on once every worker has stopped.
-void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker& make, const PieceSink& sink);
+void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker& make, const PieceTaker& take);
 
 }  // namespace velquor

@@ -5,6 +5,7 @@
 #include "PiecePipeline.h"
 #include "TranscodeInto.h"
 #include "Utf8.h"
+#include "velquor/WorkerHook.h"
 
 #include <array>
 #include <cstdint>
@@ -309,15 +310,16 @@ std::optional<std::string> encodeStrict(std::string_view utf8, CodePage page)
 
 void displayToBytesInPieces(std::string_view display, CodePage page, const PieceSink& sink)
 {
-    if (page == CodePage::Utf8) {
-        sink(utf8FromDisplay(display).view());
-        return;
-    }
-    // Encoded on every core, in pieces that stay in the cache while they
-    // are written: no fresh memory the size of the whole box. A piece starts
-    // where a character does; none grows, each character giving one byte.
+    displayToBytesInPieces(display, page, [&](std::string_view piece, std::size_t) { sink(piece); });
+}
+
+void displayToBytesInPieces(std::string_view display, CodePage page, const TextPieceSink& sink)
+{
+    // In pieces that stay in the cache while they are written: no fresh
+    // memory the size of the whole box, and a long write that can tell how
+    // far it has come. A piece starts where a character does, so that a
+    // byte mark is never cut in two.
     constexpr std::size_t pieceSize = std::size_t(1) << 20;
-    const SingleByteTables& tables = singleByteTables(page);
     const auto* const begin = reinterpret_cast<const Byte*>(display.data());
     const Byte* const end = begin + display.size();
     const auto pieceStart = [&](std::size_t index) {
@@ -328,11 +330,24 @@ void displayToBytesInPieces(std::string_view display, CodePage page, const Piece
             ++start;
         return start;
     };
-    if (display.size() <= pieceSize) {
-        sink(singleByteFromDisplay(display, page).view());
+    const std::size_t count = (display.size() + pieceSize - 1) / pieceSize;
+    if (page == CodePage::Utf8) {
+        // Most pieces need no conversion and are handed on as they stand.
+        for (std::size_t index = 0; index < count; ++index) {
+            detail::atWorkerStep(WorkerStep::StartingWork);
+            const Byte* const from = pieceStart(index);
+            const auto length = static_cast<std::size_t>(pieceStart(index + 1) - from);
+            const std::string_view text(reinterpret_cast<const char*>(from), length);
+            sink(utf8FromDisplay(text).view(), length);
+        }
         return;
     }
-    const std::size_t count = (display.size() + pieceSize - 1) / pieceSize;
+    // Encoded on every core; none grows, each character giving one byte.
+    if (display.size() <= pieceSize) {
+        sink(singleByteFromDisplay(display, page).view(), display.size());
+        return;
+    }
+    const SingleByteTables& tables = singleByteTables(page);
     runPiecePipeline(
         count, pieceSize + 4,
         [&](std::size_t index, char* into) {
@@ -340,7 +355,9 @@ void displayToBytesInPieces(std::string_view display, CodePage page, const Piece
             const char* written = encodeSingleByte(pieceStart(index), pieceStart(index + 1), into, tables, missing);
             return static_cast<std::size_t>(written - into);
         },
-        sink);
+        [&](std::size_t index, std::string_view piece) {
+            sink(piece, static_cast<std::size_t>(pieceStart(index + 1) - pieceStart(index)));
+        });
 }
 
 bool canEncode(char32_t character, CodePage page)

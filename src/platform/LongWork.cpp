@@ -138,6 +138,10 @@ void LongWork::run(const std::function<void(velquor::Progress&)>& job)
             throw;
         }
         worker.join();
+        // The bar's last value is where the work ended, not where the last
+        // tick happened to find it.
+        if (bar_)
+            showBar(progress_.fraction());
     }
     if (failure)
         std::rethrow_exception(failure);

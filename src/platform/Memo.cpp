@@ -281,17 +281,16 @@ void TMemo::WriteBytes(const velquor::PieceSink& sink)
         velquor::displayToBytesInPieces(displayed(), codePage_, sink);
 }
 
-std::function<void(const velquor::PieceSink&)> TMemo::BytesWriter(std::size_t& textSize)
+std::function<void(const velquor::TextPieceSink&)> TMemo::BytesWriter(std::size_t& textSize)
 {
     const std::string_view text = displayed();
     textSize = text.size();
     std::shared_ptr<void> held = holdText();
     if (byLine_) {
-        return [text, held, stretches = legacyMarks_->stretches(), page = codePage_](const velquor::PieceSink& sink) {
-            velquor::mixedFromDisplay(text, stretches, page, sink);
-        };
+        return [text, held, stretches = legacyMarks_->stretches(), page = codePage_](
+                   const velquor::TextPieceSink& sink) { velquor::mixedFromDisplay(text, stretches, page, sink); };
     }
-    return [text, held, page = codePage_](const velquor::PieceSink& sink) {
+    return [text, held, page = codePage_](const velquor::TextPieceSink& sink) {
         velquor::displayToBytesInPieces(text, page, sink);
     };
 }
@@ -329,7 +328,7 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
         std::size_t size = 0;
         const auto write = BytesWriter(size);
         work.run([&](velquor::Progress&) {
-            write([&](std::string_view piece) { bytes.append(piece.data(), piece.size()); });
+            write([&](std::string_view piece, std::size_t) { bytes.append(piece.data(), piece.size()); });
         });
     }
     const std::string_view parts[] = {bytes.view()};

@@ -68,9 +68,9 @@ TEST(ListSession, OpensPicksTypedTextAndSavesInTheListsOwnBytes)
 
     const std::string saved = dir.file("picked.txt");
     const velquor::PickedLines picked = session.pick(".ru").run();
-    ListSession::save(saved, [&](const velquor::PieceSink& sink) {
+    ListSession::save(saved, [&](const velquor::TextPieceSink& sink) {
         for (const std::string_view part : picked.parts())
-            sink(part);
+            sink(part, part.size());
     });
     EXPECT_EQ(TempDir::read(saved), joined(picked));
 }
@@ -118,26 +118,33 @@ TEST(ListSession, AFailedOrCancelledOpenLeavesTheSessionAsItWas)
     EXPECT_EQ(joined(session.pick(".ru").run()), "kept.ru\r\n");
 }
 
-TEST(ListSession, ASaveCountsWhatItWritesAndAStoppedOneLeavesTheOldFile)
+TEST(ListSession, ASaveCountsTheTextItWritesAndAStoppedOneLeavesTheOldFile)
 {
     TempDir dir;
     const std::string saved = dir.write("saved.txt", "earlier result");
-    // One piece far bigger than a slice, as a UTF-8 box hands its whole text on.
-    const std::string piece(std::size_t(20) << 20, 'x');
-    const auto produce = [&](const velquor::PieceSink& sink) { sink(piece); };
+    // One piece bigger than a stretch of the disk's writing, made from about
+    // twice as much text, as Cyrillic letters in a Windows-1251 box are.
+    const std::string piece(std::size_t(40) << 20, 'x');
+    const std::size_t textBytes = 2 * piece.size() + 1;
+    const auto produce = [&](const velquor::TextPieceSink& sink) { sink(piece, textBytes); };
 
     velquor::Progress stopped;
-    stopped.start(piece.size());
+    stopped.start(textBytes);
     stopped.cancel();
     EXPECT_THROW(ListSession::save(saved, produce, &stopped), velquor::Cancelled);
     EXPECT_EQ(TempDir::read(saved), "earlier result");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "a file left behind";
 
+    // To its end, and not past it: one byte more of text and it falls short.
     velquor::Progress progress;
-    progress.start(piece.size());
+    progress.start(textBytes);
     ListSession::save(saved, produce, &progress);
     EXPECT_EQ(progress.fraction(), 1.0);
     EXPECT_EQ(TempDir::read(saved), piece);
+    velquor::Progress oneMore;
+    oneMore.start(textBytes + 1);
+    ListSession::save(saved, produce, &oneMore);
+    EXPECT_LT(oneMore.fraction(), 1.0);
 }
 
 TEST(ListSession, ANewSessionHasAnEmptyListThatPicksNothing)

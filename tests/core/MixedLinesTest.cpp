@@ -26,7 +26,13 @@ std::string cp1251(std::string_view utf8) { return in(utf8, CodePage::Windows125
 std::string save(std::string_view display, const std::vector<TextStretch>& legacy, CodePage page)
 {
     std::string saved;
-    velquor::mixedFromDisplay(display, legacy, page, [&](std::string_view piece) { saved += piece; });
+    std::size_t textBytes = 0;
+    velquor::mixedFromDisplay(display, legacy, page, [&](std::string_view piece, std::size_t from) {
+        saved += piece;
+        textBytes += from;
+    });
+    // What a save's bar counts: it ends at its end, whatever the lines' pages.
+    EXPECT_EQ(textBytes, display.size()) << "the pieces were not made from the whole text";
     return saved;
 }
 

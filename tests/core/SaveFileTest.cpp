@@ -5,9 +5,11 @@
 #include <velquor/Cancelled.h>
 #include <velquor/Errors.h>
 #include <velquor/SaveFile.h>
+#include <velquor/WorkerHook.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
@@ -205,6 +207,42 @@ TEST(SaveFile, AStopAskedForOnceEveryByteIsHandedOnStillLeavesTheOldFile)
     EXPECT_THROW(velquor::saveFile(path, stoppedAfterTheLastPiece, &progress), velquor::Cancelled);
     EXPECT_EQ(TempDir::read(path), "the old file");
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"out.txt"});
+}
+
+// The save's progress, stopped by the hook as the disk is to take the
+// second stretch of a big file.
+velquor::Progress* savesProgress = nullptr;
+std::atomic<int> stretchesWritten{0};
+void stopAtTheSecondStretch(velquor::WorkerStep step)
+{
+    if (step == velquor::WorkerStep::StretchWritten && stretchesWritten.fetch_add(1) == 1)
+        savesProgress->cancel();
+}
+
+TEST(SaveFile, AStopAskedForWhileTheDiskTakesABigFileEndsTheSaveThere)
+{
+    TempDir dir;
+    const std::string path = dir.write("out.txt", "the old file");
+    velquor::Progress progress;
+    const std::string piece(std::size_t(1) << 20, 'x');
+    const std::size_t pieces = 200;
+    progress.start(pieces * piece.size());
+    std::size_t handed = 0;
+    const auto produce = [&](const velquor::PieceSink& sink) {
+        for (; handed < pieces; ++handed)
+            sink(piece);
+    };
+    savesProgress = &progress;
+    stretchesWritten = 0;
+    velquor::setWorkerHook(&stopAtTheSecondStretch);
+    EXPECT_THROW(velquor::saveFile(path, produce, &progress), velquor::Cancelled);
+    velquor::setWorkerHook(nullptr);
+    EXPECT_EQ(TempDir::read(path), "the old file");
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"out.txt"});
+    // Stopped with the disk, not once every byte had been written and flushed.
+    EXPECT_GE(stretchesWritten.load(), 2);
+    EXPECT_LT(handed, pieces / 2);
+    EXPECT_LT(progress.fraction(), 0.5);
 }
 
 }  // namespace

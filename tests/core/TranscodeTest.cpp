@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -179,7 +180,7 @@ TEST(Transcode, SavingACharacterTheCodePageLacksWritesQuestionMark)
 std::string textAcrossPieces()
 {
     std::mt19937 rng(11);
-    const std::string parts[] = {"Иванов ", "a@mail.ru\r\n", "№€", "\x80\x80\x80\x80\x80", "\xD0", "ё"};
+    const std::string parts[] = {"Иванов ", "a@mail.ru\r\n", "№€", "\x80\x80\x80\x80\x80", "\xD0", "ё", mark(0xC8)};
     std::string text;
     while (text.size() < (std::size_t(3) << 20) + 777)
         text += parts[rng() % std::size(parts)];
@@ -200,6 +201,20 @@ TEST(Transcode, PiecesAddUpToTheWhole)
             ++calls;
         });
         EXPECT_EQ(pieces, toBytes(text, page));
+        // Told what text each piece was made from, a save's bar ends at its
+        // end whatever a character becomes; and it moves, a megabyte or so a
+        // piece, even where the bytes need no conversion.
+        std::string measured;
+        std::size_t textBytes = 0;
+        std::size_t largest = 0;
+        velquor::displayToBytesInPieces(text, page, [&](std::string_view piece, std::size_t from) {
+            measured += piece;
+            textBytes += from;
+            largest = std::max(largest, from);
+        });
+        EXPECT_EQ(measured, pieces);
+        EXPECT_EQ(textBytes, text.size());
+        EXPECT_LE(largest, (std::size_t(1) << 20) + 3);
         // A sink that fails or is stopped stops the writing at once, and its
         // exception comes out as it went in.
         int callsAfterFailure = 0;

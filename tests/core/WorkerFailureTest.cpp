@@ -130,7 +130,7 @@ TEST(WorkerFailure, LeavesTheSessionItsListAndTheSavedFileAsTheyWere)
     const std::string saved = dir.write("saved.txt", "earlier result");
     const std::string display = bigDisplay();
     const auto saveDisplay = [&] {
-        velquor::ListSession::save(saved, [&](const velquor::PieceSink& sink) {
+        velquor::ListSession::save(saved, [&](const velquor::TextPieceSink& sink) {
             velquor::displayToBytesInPieces(display, CodePage::Windows1251, sink);
         });
     };

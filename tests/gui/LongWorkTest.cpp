@@ -3,6 +3,7 @@
 // they run, shows their progress, and Esc stops them without harm.
 
 #include "GuiTestMain.h"
+#include "Iconv.h"
 #include "WindowFixture.h"
 
 #include <platform/LongWork.h>
@@ -15,12 +16,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -37,6 +40,17 @@ std::string greetingLines(std::size_t size)
     std::string lines;
     for (int i = 0; lines.size() < size; ++i)
         lines += "\xcf\xf0\xe8\xe2\xe5\xf2" + std::to_string(i) + "@mail.ru\r\n";
+    return lines;
+}
+
+// The same greetings, every other line in UTF-8: a list read line by line.
+std::string greetingLinesOfBothPages(std::size_t size)
+{
+    std::string lines;
+    for (int i = 0; lines.size() < size; ++i) {
+        const char* greeting = i % 2 ? "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82" : "\xcf\xf0\xe8\xe2\xe5\xf2";
+        lines += greeting + std::to_string(i) + "@mail.ru\r\n";
+    }
     return lines;
 }
 
@@ -60,6 +74,16 @@ void holdTheSecondPiece(velquor::WorkerStep step)
     if (step != velquor::WorkerStep::StartingWork || piecesStarted.fetch_add(1) != 1)
         return;
     for (int waited = 0; waited < 10000 && !changeMade.load(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Set once the bar has shown; till then the second piece of a long job waits.
+std::atomic<bool> barShown{false};
+void holdTheSecondPieceUntilTheBarShows(velquor::WorkerStep step)
+{
+    if (step != velquor::WorkerStep::StartingWork || piecesStarted.fetch_add(1) != 1)
+        return;
+    for (int waited = 0; waited < 10000 && !barShown.load(); ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -326,6 +350,69 @@ private slots:
         QCOMPARE(form->Memo1->codePage(), pageBefore);
         QVERIFY(form->Memo1->Bytes().view() == lines);
         QVERIFY(form->isVisible());
+    }
+
+    void theBarOfASaveEndsAtItsEndWhateverTheBoxHolds_data()
+    {
+        // Each character of the box becomes one byte of the file, or as many
+        // as it has, or fewer: the bar counts the box's text, not the bytes.
+        QTest::addColumn<QString>("holds");
+        QTest::newRow("UTF-8 letters") << "UTF-8";
+        QTest::newRow("Windows-1251 letters") << "Windows-1251";
+        QTest::newRow("lines of both, read line by line") << "both";
+        QTest::newRow("stray bytes shown as marks") << "marks";
+    }
+    void theBarOfASaveEndsAtItsEndWhateverTheBoxHolds()
+    {
+        QFETCH(QString, holds);
+        // A few pieces of a megabyte, whatever the code page.
+        const std::size_t size = std::size_t(3) << 20;
+        std::string lines;
+        if (holds == "UTF-8") {
+            lines = *reference::iconvConvert(greetingLines(size), "CP1251", "UTF-8");
+            form->Memo1->SetBytes(lines, velquor::CodePage::Utf8);
+        } else if (holds == "Windows-1251") {
+            lines = greetingLines(size);
+            form->Memo1->SetBytes(lines, velquor::CodePage::Windows1251);
+        } else if (holds == "both") {
+            lines = greetingLinesOfBothPages(size);
+            const std::string_view parts[] = {lines};
+            form->Memo1->SetBytesByLine(parts, velquor::CodePage::Windows1251);
+        } else {
+            lines = greetingLines(size);
+            form->Memo1->SetBytes(lines, velquor::CodePage::Utf8);
+        }
+
+        // The bar's every value, from the moment it shows; the save held
+        // at its second piece until then.
+        std::vector<int> values;
+        int maximum = 0;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, [&] {
+            auto* bar = form->findChild<QProgressBar*>(QStringLiteral("longWorkBar"));
+            if (!bar || !bar->isVisible() || barShown)
+                return;
+            maximum = bar->maximum();
+            values.push_back(bar->value());
+            connect(bar, &QProgressBar::valueChanged, [&](int value) { values.push_back(value); });
+            barShown = true;
+        });
+        watch.start();
+        piecesStarted = 0;
+        barShown = false;
+        velquor::setWorkerHook(&holdTheSecondPieceUntilTheBarShows);
+        DialogAnswers dialogs;
+        MessageBoxWatcher boxes;
+        const std::string target = dir->file("saved.txt");
+        save(q(target), dialogs);
+        velquor::setWorkerHook(nullptr);
+
+        QCOMPARE(boxes.shown, 0);
+        QVERIFY(TempDir::read(target) == lines);
+        QVERIFY2(!values.empty(), "the save ended before the bar was due");
+        QVERIFY(std::is_sorted(values.begin(), values.end()));
+        QCOMPARE(values.back(), maximum);
     }
 
     void aStoppedCodePageChangeLeavesTheBoxAsItWas()

@@ -94,9 +94,9 @@ public:
 
     // Writes what produce hands its sink to path, never losing the file
     // that was there (see saveFile). With progress: advances it by the bytes
-    // written, and throws Cancelled between two slices of them once it is
-    // cancelled, or after the last while the disk flushes them.
-    static void save(const std::string& path, const std::function<void(const PieceSink&)>& produce,
+    // of the text as the disk takes what was made of them, and throws
+    // Cancelled soon once it is cancelled, even while the disk flushes them.
+    static void save(const std::string& path, const std::function<void(const TextPieceSink&)>& produce,
                      Progress* progress = nullptr);
 
 private:

@@ -51,6 +51,9 @@ std::size_t mixedDisplaySize(std::string_view bytes, CodePage legacyPage);
 // the bytes to sink in pieces; what sink throws is thrown on.
 void mixedFromDisplay(std::string_view display, std::span<const TextStretch> legacy, CodePage legacyPage,
                       const PieceSink& sink);
+// The same, with how many bytes of display each piece was made from.
+void mixedFromDisplay(std::string_view display, std::span<const TextStretch> legacy, CodePage legacyPage,
+                      const TextPieceSink& sink);
 
 // The typed fragment as bytes of either kind of line: its UTF-8 bytes, and
 // its bytes in the legacy page when that page has all its characters and they

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -10,5 +11,11 @@ namespace velquor {
 // Error when the bytes cannot be taken (a full disk), Cancelled when the user
 // stopped.
 using PieceSink = std::function<void(std::string_view piece)>;
+
+// The same, told with each piece how many bytes of the text it was made from.
+// A long write is measured in the text it works through: what a character
+// becomes differs in size from one code page to another, so the bytes written
+// say nothing of how far the work has come.
+using TextPieceSink = std::function<void(std::string_view piece, std::size_t textBytes)>;
 
 }  // namespace velquor

@@ -23,9 +23,14 @@ void saveFile(const std::string& path, std::string_view bytes);
 // The same, for bytes made while they are written: produce hands them to its
 // sink in order. When produce throws (Cancelled when the user stopped it),
 // the old file is untouched, nothing is left behind, and the exception goes on.
-// A stop asked for through progress once every byte is handed on, while they
-// are flushed to the disk, still leaves the old file (and throws Cancelled).
+// With progress: advances it by the bytes as the disk takes them, and throws
+// Cancelled once it is cancelled, at the latest when the disk has taken the
+// stretch of a few tens of megabytes it was writing; a stop asked for once
+// every byte is handed on, while the last are flushed, still leaves the old file.
 void saveFile(const std::string& path, const std::function<void(const PieceSink&)>& produce,
-              const Progress* progress = nullptr);
+              Progress* progress = nullptr);
+// The same, with the progress measured in the text the bytes were made from.
+void saveFile(const std::string& path, const std::function<void(const TextPieceSink&)>& produce,
+              Progress* progress = nullptr);
 
 }  // namespace velquor

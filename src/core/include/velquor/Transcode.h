@@ -58,6 +58,9 @@ ConvertedBytes displayToBytes(std::string_view display, CodePage page);
 // The same bytes as displayToBytes, handed to sink in pieces, so that a big
 // box needs no second copy of itself. What sink throws is thrown on.
 void displayToBytesInPieces(std::string_view display, CodePage page, const PieceSink& sink);
+// The same, with how many bytes of display each piece was made from; a big
+// display comes in pieces of about a megabyte whatever its code page.
+void displayToBytesInPieces(std::string_view display, CodePage page, const TextPieceSink& sink);
 
 // Typed text in the list's bytes, or nothing when the code page lacks one of
 // its characters (then no line can contain it).

@@ -50,11 +50,12 @@ public:
     // The same bytes handed to sink in pieces, with no copy of the whole box.
     void WriteBytes(const velquor::PieceSink& sink);
     // The same, made ready here to run on another thread while the box's
-    // thread goes on (a long save); with the size of the text it works
-    // through. Until the writer's last copy is gone (on the box's thread),
-    // the box's text is read-only, and a fill that replaces it leaves the
-    // old text to the writer.
-    std::function<void(const velquor::PieceSink&)> BytesWriter(std::size_t& textSize);
+    // thread goes on (a long save), each piece told with the bytes of the
+    // text it was made from; with the size of the text it works through.
+    // Until the writer's last copy is gone (on the box's thread), the box's
+    // text is read-only, and a fill that replaces it leaves the old text to
+    // the writer.
+    std::function<void(const velquor::TextPieceSink&)> BytesWriter(std::size_t& textSize);
     void Clear();
 
     // The box's code page; read line by line, that of the lines that are not UTF-8.
