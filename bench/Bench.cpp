@@ -11,8 +11,10 @@
 
 #include <platform/LongWork.h>
 #include <platform/Memo.h>
+#include <platform/WrapWhenNeeded.h>
 #include <velquor/Cancelled.h>
 #include <velquor/DetectCodePage.h>
+#include <velquor/LineWidthBound.h>
 #include <velquor/ListSession.h>
 #include <velquor/Pick.h>
 #include <velquor/SaveFile.h>
@@ -159,6 +161,29 @@ void showInBox(TMemo& box, const Picked& picked)
     const std::vector<std::string_view> parts = picked.views();
     box.SetBytes(parts, velquor::CodePage::Utf8);
     box.repaint();
+}
+
+// The box's look for a line wider than itself, on a pick shown in it as
+// UTF-8, run again on its own: the seconds it takes, and whether some line
+// may be too wide (the look stops at the first).
+double widthScan(TMemo& box, const Picked& picked, bool& mayExceed)
+{
+    const velquor::LineWidthBound bound = WrapWhenNeeded::boundFor(box);
+    mayExceed = false;
+    return seconds([&] {
+        for (const velquor::ByteBuffer& part : picked.parts)
+            mayExceed = mayExceed || bound.anyMayExceed(part.view());
+    });
+}
+
+// Ctrl+End in the box, until the box is painted again.
+double ctrlEnd(TMemo& box)
+{
+    return seconds([&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(&box, &press);
+        box.repaint();
+    });
 }
 
 // Whether the file at path holds exactly the parts, one after the other.
@@ -316,6 +341,10 @@ int wholePick(const Options& options)
     const double showCpu = cpuSeconds() - cpuBeforeShow;
     const double rssAfterShow = peakRssKb() / 1024.0 / 1024.0;
     const double idleCpu = cpuWhileIdle(2, 5);
+    bool mayExceed = false;
+    const double scan = widthScan(box, picked, mayExceed);
+    const bool wrapped = box.wrapMode() != QsciScintilla::WrapNone;
+    const double toEnd = ctrlEnd(box);
     double saveGap = 0;
     const double save = seconds([&] { saveGap = saveAsTheWindowDoes(out, box); });
     const bool same = fileHolds(out, picked.views());
@@ -328,6 +357,9 @@ int wholePick(const Options& options)
                 kept ? "yes" : "NO");
     std::printf("processor time of the show %.3f s\n", showCpu);
     std::printf("processor time from 2 s to 7 s after the show: %.3f s\n", idleCpu);
+    std::printf("look for a line wider than the box %.3f s (%s), %.4f of the show\n", scan,
+                mayExceed ? "some line may be" : "none", scan / show);
+    std::printf("Ctrl+End %.3f s, word wrap %s\n", toEnd, wrapped ? "on" : "off");
     std::printf("peak RSS after the pick %.2f GB, after the show %.2f GB\n", rssAfterPick, rssAfterShow);
     std::printf("peak RSS budget (list + 3 x picked + 150 MB) %.2f GB\n",
                 (static_cast<double>(source.raw().size()) + 3.0 * static_cast<double>(picked.size())) / (1u << 30)
@@ -498,6 +530,10 @@ int main(int argc, char** argv)
         showInBox(box, picked);
     });
     row("show in the result box", show);
+    bool mayExceed = false;
+    const double scan = widthScan(box, picked, mayExceed);
+    std::printf("| %-34s | %9.3f s (%s) |\n", "look for a line wider than the box", scan,
+                mayExceed ? "some line may be" : "none is");
     const double stall = longestStallAfterPaint(2.0);
     std::printf("| %-34s | %9.3f |\n", "longest stall after first paint", stall);
     const Timing save = measure(r, [&] { saveBox(out, box); });
@@ -604,6 +640,7 @@ int main(int argc, char** argv)
     if (options.referenceBox)
         ratio("show/plaintextedit", show.median / plainBox.median);
     std::printf("stall_after_paint %.3f\n", stall);
+    ratio("width_scan/show", scan / show.median);
     ratio("save/write", save.median / write.median);
     ratio("save/write_fsync", save.median / durableWrite.median);
     ratio("rss/budget", rssMb / rssBudgetMb);
