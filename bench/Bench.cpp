@@ -26,6 +26,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -258,16 +259,21 @@ double saveAsTheWindowDoes(const std::string& path, TMemo& box)
 }
 
 // How long a save stopped in its last part takes to end: Esc pressed once
-// nine tenths of an unstopped save's time have gone, and the time from the
-// key to the end of the save.
-double stopLateInTheSave(const std::string& path, TMemo& box, double saveSeconds)
+// the bar shows barTenths tenths; the time from the key to the end of the
+// save, or -1 when the save ended before. The file is as the last save left it.
+double stopLateInTheSave(const std::string& path, TMemo& box, int barTenths)
 {
     LongWork work(&box, &box);
     QElapsedTimer sinceEscape;
-    QTimer::singleShot(static_cast<int>(saveSeconds * 900), &box, [&] {
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (sinceEscape.isValid() || !work.bar() || work.bar()->value() < barTenths * 100)
+            return;
         sinceEscape.start();
         QCoreApplication::postEvent(&box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     });
+    watch.start();
     std::size_t size = 0;
     const auto write = box.BytesWriter(size);
     try {
@@ -348,13 +354,15 @@ int wholePick(const Options& options)
     double saveGap = 0;
     const double save = seconds([&] { saveGap = saveAsTheWindowDoes(out, box); });
     const bool same = fileHolds(out, picked.views());
-    const double stopLate = stopLateInTheSave(out, box, save);
+    const double stopAtNineTenths = stopLateInTheSave(out, box, 9);
+    const double stopAtTheEnd = stopLateInTheSave(out, box, 10);
     const bool kept = fileHolds(out, picked.views());
     std::printf("list %.2f GB, picked %.2f GB\nopen %.3f s, pick %.3f s, show %.3f s, save %.3f s\n",
                 source.raw().size() / 1e9, picked.size() / 1e9, open, pick, show, save);
     std::printf("longest the window went unanswered during the save: %.3f s\n", saveGap);
-    std::printf("Esc at nine tenths of the save ends it after %.3f s; the saved file kept: %s\n", stopLate,
-                kept ? "yes" : "NO");
+    std::printf("Esc with the bar at 90 %% ends the save after %.3f s\n", stopAtNineTenths);
+    std::printf("Esc with the bar at 100 %% ends the save after %.3f s\n", stopAtTheEnd);
+    std::printf("the saved file kept by both: %s\n", kept ? "yes" : "NO");
     std::printf("processor time of the show %.3f s\n", showCpu);
     std::printf("processor time from 2 s to 7 s after the show: %.3f s\n", idleCpu);
     std::printf("look for a line wider than the box %.3f s (%s), %.4f of the show\n", scan,
