@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/BoxText.h"
 #include "platform/ByteMarks.h"
+#include "platform/EditorAccessibility.h"
 #include "platform/EditorIdleWork.h"
 #include "platform/EditorMemory.h"
 #include "platform/LegacyMarks.h"
@@ -54,6 +55,7 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent), legacyMarks_(new LegacyMa
         SendScintilla(SCI_SCROLLCARET);
     });
     EditorIdleWork::install();
+    EditorAccessibility::install();
     startDocument(0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -9,6 +9,7 @@
 #include <platform/Memo.h>
 #include <velquor/Cancelled.h>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QTest>
 
@@ -46,6 +47,24 @@ private slots:
         QCOMPARE(memo->wrapMode(), QsciScintilla::WrapWord);
         QCOMPARE(memo->lines(), 2);
         QCOMPARE(std::string(memo->Bytes().view()), line + "\r\n");
+    }
+
+    // Until a screen reader listens, the box's accessible does not count
+    // characters at every caret move; once one does, it is told the text.
+    void screenReadersGetTheTextOnceTheyListen()
+    {
+        memo->SetBytes("a@b.ru\r\n");
+        QVERIFY(!QAccessible::isActive());
+        QAccessibleInterface* quiet = QAccessible::queryAccessibleInterface(memo.get());
+        QVERIFY(quiet);
+        QCOMPARE(quiet->role(), QAccessible::EditableText);
+        QVERIFY(!quiet->textInterface());
+        QAccessible::setActive(true);
+        QAccessibleInterface* listened = QAccessible::queryAccessibleInterface(memo.get());
+        const bool told =
+            listened && listened->textInterface() && listened->textInterface()->text(0, 6) == QStringLiteral("a@b.ru");
+        QAccessible::setActive(false);
+        QVERIFY(told);
     }
 
     void boxLooksLikeAPlainEdit()

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/EditorAccessibility.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+
+namespace {
+
+// As the platform last told: whether some assistive technology listens.
+bool listened = false;
+
+// Qt asks the factory put in last first.
+QAccessibleInterface* plainWhileNobodyListens(const QString&, QObject* object)
+{
+    auto* editor = qobject_cast<QsciScintillaBase*>(object);
+    if (!editor || listened)
+        return nullptr;
+    return new QAccessibleWidget(editor, QAccessible::EditableText);
+}
+
+class DropPlainOnesWhenListened : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        listened = active;
+        if (!active)
+            return;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (qobject_cast<QsciScintillaBase*>(widget))
+                if (QAccessibleInterface* plain = QAccessible::queryAccessibleInterface(widget))
+                    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(plain));
+    }
+};
+
+}  // namespace
+
+void EditorAccessibility::install()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    listened = QAccessible::isActive();
+    QAccessible::installFactory(plainWhileNobodyListens);
+    static DropPlainOnesWhenListened observer;
+    QAccessible::installActivationObserver(&observer);
+}
