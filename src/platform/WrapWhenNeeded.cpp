@@ -121,7 +121,7 @@ velquor::ByteWidths measureWidths(Sci& editor)
             const auto code = static_cast<char16_t>(((lead & 0x1F) << 6) | next);
             widest = code < 0xA0 ? std::max<double>(widest, name) : std::max(widest, twoByteWidth(text, code));
         }
-        widths[lead] = std::max(wholePixels(widest), name);
+        widths[lead] = wholePixels(widest);
     }
     const auto wide = static_cast<std::uint16_t>(
         std::max<int>(name, wideCharacterHeights * wholePixels(std::max(text.height(), names.height()))));
