@@ -139,6 +139,37 @@ private slots:
             QVERIFY(wrapCount(1) > 1);
     }
 
+    // The bound is worth having only if the lists people pick from keep
+    // wrap off: addresses in Cyrillic, in UTF-8 and in Windows-1251, drawn at
+    // half the box. (A letter counts the widest of its 64 neighbours in
+    // UTF-8, about twice an average one.)
+    void cyrillicAddressesThatFitStayUnwrapped_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("UTF-8") << static_cast<int>(velquor::CodePage::Utf8);
+        QTest::newRow("Windows-1251") << static_cast<int>(velquor::CodePage::Windows1251);
+    }
+    void cyrillicAddressesThatFitStayUnwrapped()
+    {
+        QFETCH(int, page);
+        const auto codePage = static_cast<velquor::CodePage>(page);
+        const bool utf8 = codePage == velquor::CodePage::Utf8;
+        // "кузнецов", a letter at a time.
+        const std::string letters = utf8 ? "кузнецов" : "\xea\xf3\xe7\xed\xe5\xf6\xee\xe2";
+        const std::size_t letterSize = utf8 ? 2 : 1;
+        std::string name;
+        for (std::size_t at = 0;; at = (at + letterSize) % letters.size()) {
+            const std::string longer = name + letters.substr(at, letterSize);
+            memo->SetBytes(longer + "@mail.ru", codePage);
+            if (drawnWidth(0) > widthThatFits() / 2)
+                break;
+            name = longer;
+        }
+        const std::string line = name + "@mail.ru";
+        memo->SetBytes(line + "\r\n" + line + "\r\n", codePage);
+        QVERIFY2(!wrapped(), qPrintable(QStringLiteral("%1 px of %2").arg(drawnWidth(0)).arg(widthThatFits())));
+    }
+
     void typingPastTheWidthWrapsTheLine()
     {
         memo->SetBytes("user@mail.ru\r\nnext@mail.ru\r\n");
