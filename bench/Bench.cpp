@@ -68,6 +68,7 @@ double seconds(const std::function<void()>& step)
 Timing measure(int repeat, const std::function<void()>& step)
 {
     std::vector<double> runs;
+    runs.reserve(static_cast<std::size_t>(repeat));
     for (int i = 0; i < repeat; ++i)
         runs.push_back(seconds(step));
     std::sort(runs.begin(), runs.end());

@@ -39,7 +39,7 @@ std::string resolveLinks(std::string path)
         if (n <= 0)
             return path;
         const std::string next(target, static_cast<std::size_t>(n));
-        path = next.front() == '/' ? next : folderOf(path) + '/' + next;
+        path = next.front() == '/' ? next : folderOf(path).append(1, '/').append(next);
     }
     return {};
 }

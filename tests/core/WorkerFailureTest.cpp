@@ -128,7 +128,7 @@ TEST(WorkerFailure, LeavesTheSessionItsListAndTheSavedFileAsTheyWere)
     session.replace(velquor::ListSession::open(dir.write("kept.txt", "kept@mail.ru\r\nother@mail.com\r\n")));
     const std::string big = dir.write("big.txt", bigList());
     const std::string saved = dir.write("saved.txt", "earlier result");
-    const std::string display = bigDisplay();
+    const std::string& display = bigDisplay();
     const auto saveDisplay = [&] {
         velquor::ListSession::save(saved, [&](const velquor::TextPieceSink& sink) {
             velquor::displayToBytesInPieces(display, CodePage::Windows1251, sink);

@@ -24,10 +24,9 @@ public:
             if (answers.empty())
                 return std::nullopt;
             // A movable one makes GCC 12 warn of an uninitialised QString.
-            // NOLINTNEXTLINE(performance-no-automatic-move)
             const std::optional<QString> next = std::move(answers.front());
             answers.pop_front();
-            return next;
+            return next;  // NOLINT(performance-no-automatic-move): const, as said above
         });
     }
     ~DialogAnswers() { TFileDialog::setAnswerer({}); }
