@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")" && pwd)
 export QT_QPA_PLATFORM=offscreen
 
 "$root/scripts/build.sh" "$root/build"
-"$root/scripts/lint.sh"
+"$root/scripts/lint.sh" "$root/build"  # after the build: clang-tidy reads its compile database and generated headers
 (cd "$root" && ctest --preset release -j"$(nproc)")
 
 "$root/scripts/build.sh" "$root/build-sanitize"

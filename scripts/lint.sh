@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Checks the layout of every C++ file against .clang-format and fails on any
-# difference. Usage: scripts/lint.sh
+# Checks every C++ file and fails on any finding: its layout against
+# .clang-format, the rules no compiler check knows (below), and clang-tidy
+# with the checks in .clang-tidy on every translation unit (scripts/tidy.py,
+# which needs the build's compile database: build first).
+# Usage: scripts/lint.sh [BUILD_DIR]   (default ./build)
 # To lay a file out instead: clang-format -i FILE.
+# To run clang-tidy on one file: clang-tidy -p build FILE.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
 cd "$root"
 
 status=0
@@ -15,4 +20,15 @@ else
 fi
 echo "clang-format: ${#sources[@]} files"
 clang-format --dry-run --Werror "${sources[@]}" || status=1
+
+# The umask is the process's, not the thread's: setting it, even only to read
+# it, gives the wrong mode to any file another thread creates meanwhile. A new
+# file takes the umask when it is created with the mode 0666 and left to the
+# kernel. No clang-tidy check knows this.
+if grep -rnE --include='*.cpp' --include='*.h' '\bumask[[:space:]]*\(' src; then
+    echo "umask( in src/: the umask is process-wide, so changing it races the files other threads create" >&2
+    status=1
+fi
+
+"$root/scripts/tidy.py" "$build" || status=1
 exit $status
