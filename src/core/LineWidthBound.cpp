@@ -49,7 +49,7 @@ BlockMasks masksOf(const unsigned char* block)
 {
     std::uint64_t ends = 0;
     std::uint64_t plain = 0;
-    for (int quarter = 0; quarter < 4; ++quarter) {
+    for (std::size_t quarter = 0; quarter < 4; ++quarter) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * quarter));
         const __m128i end =
             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));

@@ -233,11 +233,9 @@ void WrapWhenNeeded::checkEdits()
     pending_ = false;
     if (!watching_)
         return;
-    const long length = editor_.SendScintilla(Sci::SCI_GETLENGTH);
-    const long firstLine = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION,
-                                                 static_cast<unsigned long>(std::min<long>(pendingFrom_, length)));
-    const long lastLine = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION,
-                                                static_cast<unsigned long>(std::min<long>(pendingTo_, length)));
+    const auto length = static_cast<std::size_t>(editor_.SendScintilla(Sci::SCI_GETLENGTH));
+    const long firstLine = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, std::min(pendingFrom_, length));
+    const long lastLine = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, std::min(pendingTo_, length));
     const long from = editor_.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
     const long to = editor_.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(lastLine));
     if (to <= from)
