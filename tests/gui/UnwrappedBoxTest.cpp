@@ -119,7 +119,9 @@ private slots:
             std::string line;
             for (int i = 0; i < repeats; ++i)
                 line += hostile.unit;
-            memo->SetBytes("short\r\n" + line + "\r\n" + line, hostile.page);
+            std::string text = "short\r\n" + line;
+            text.append("\r\n").append(line);
+            memo->SetBytes(text, hostile.page);
             if (wrapped())
                 break;
             for (long l = 0; l < 3; ++l)
@@ -131,6 +133,7 @@ private slots:
         QVERIFY(repeats > 1);
         // A line twice as wide as the box is wrapped where the box shows it.
         std::string line;
+        // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): the QVERIFY above returns unless repeats > 1
         for (long width = 0; width < 2 * widthThatFits(); width += std::max(1l, lastWidth / (repeats - 1)))
             line += hostile.unit;
         memo->SetBytes("short\r\n" + line, hostile.page);
