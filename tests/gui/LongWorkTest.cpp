@@ -65,27 +65,23 @@ void workUntilCancelled(velquor::Progress& progress)
     progress.checkpoint();
 }
 
-// Holds a long job's workers at their second piece until the window's
-// thread has made its change, so that the change falls inside the job.
 std::atomic<int> piecesStarted{0};
-std::atomic<bool> changeMade{false};
-void holdTheSecondPiece(velquor::WorkerStep step)
+
+// Holds a long job's workers at their second piece until released is set,
+// so that what the window's thread does meanwhile falls inside the job.
+template <const std::atomic<bool>& released>
+void holdTheSecondPieceUntil(velquor::WorkerStep step)
 {
     if (step != velquor::WorkerStep::StartingWork || piecesStarted.fetch_add(1) != 1)
         return;
-    for (int waited = 0; waited < 10000 && !changeMade.load(); ++waited)
+    for (int waited = 0; waited < 10000 && !released.load(); ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// Set once the bar has shown; till then the second piece of a long job waits.
+// Set once the window's thread has made its change.
+std::atomic<bool> changeMade{false};
+// Set once the bar has shown.
 std::atomic<bool> barShown{false};
-void holdTheSecondPieceUntilTheBarShows(velquor::WorkerStep step)
-{
-    if (step != velquor::WorkerStep::StartingWork || piecesStarted.fetch_add(1) != 1)
-        return;
-    for (int waited = 0; waited < 10000 && !barShown.load(); ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
 
 // Set once the watch below has pressed Esc.
 std::atomic<bool> escapePressed{false};
@@ -402,7 +398,7 @@ private slots:
         watch.start();
         piecesStarted = 0;
         barShown = false;
-        velquor::setWorkerHook(&holdTheSecondPieceUntilTheBarShows);
+        velquor::setWorkerHook(&holdTheSecondPieceUntil<barShown>);
         DialogAnswers dialogs;
         MessageBoxWatcher boxes;
         const std::string target = dir->file("saved.txt");
@@ -449,7 +445,7 @@ private slots:
 
         piecesStarted = 0;
         changeMade = false;
-        velquor::setWorkerHook(&holdTheSecondPiece);
+        velquor::setWorkerHook(&holdTheSecondPieceUntil<changeMade>);
         QTimer changer;
         changer.setInterval(1);
         connect(&changer, &QTimer::timeout, [&] {
