@@ -453,6 +453,10 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
         if (!action->isSeparator())
             action->setText(QCoreApplication::translate("QLineEdit", action->text().toUtf8().constData()));
     menu->addSeparator();
+    // A switch is long work, which lets the window's events through while it
+    // runs, the menu's own deletion among them: it must start once the
+    // menu's handler has returned, not inside it, or the menu would go on
+    // writing into itself after it was freed.
     QMenu* pages = menu->addMenu(QStringLiteral("Кодировка"));
     pages->setObjectName(QStringLiteral("codePageMenu"));
     auto* group = new QActionGroup(pages);
@@ -461,12 +465,15 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
         item->setCheckable(true);
         item->setChecked(page == codePage_ && !byLine_);
         group->addAction(item);
-        connect(item, &QAction::triggered, this, [this, page] {
-            TApplication::runCommand([&] {
-                SetCodePage(page);
-                emit CodePageChosen(page);
-            });
-        });
+        connect(
+            item, &QAction::triggered, this,
+            [this, page] {
+                TApplication::runCommand([&] {
+                    SetCodePage(page);
+                    emit CodePageChosen(page);
+                });
+            },
+            Qt::QueuedConnection);
     }
     // Line by line: UTF-8 lines, and the others in the legacy page the box
     // was last read in.
@@ -475,12 +482,15 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
     byLine->setCheckable(true);
     byLine->setChecked(byLine_);
     group->addAction(byLine);
-    connect(byLine, &QAction::triggered, this, [this, legacy] {
-        TApplication::runCommand([&] {
-            SetCodePage(legacy, true);
-            emit CodePageChosen(legacy, true);
-        });
-    });
+    connect(
+        byLine, &QAction::triggered, this,
+        [this, legacy] {
+            TApplication::runCommand([&] {
+                SetCodePage(legacy, true);
+                emit CodePageChosen(legacy, true);
+            });
+        },
+        Qt::QueuedConnection);
     // From the keyboard the menu opens at the caret, not where the mouse is.
     QPoint at = event->globalPos();
     if (event->reason() == QContextMenuEvent::Keyboard) {

@@ -7,6 +7,7 @@
 #include "WindowFixture.h"
 
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <string>
@@ -51,8 +52,15 @@ class BigSwitchTest : public QObject, WindowFixture {
         QVERIFY(pages);
         const QList<QAction*> items = pages->actions();
         QAction* item = byLine ? items.back() : items.at(static_cast<qsizetype>(page));
-        menu->close();
-        item->trigger();
+        // Into the submenu and onto the item by keyboard, as the menu's own
+        // handler runs the switch.
+        menu->setActiveAction(pages->menuAction());
+        QTest::keyClick(menu, Qt::Key_Right);
+        QTRY_VERIFY(pages->isVisible());
+        pages->setActiveAction(item);
+        QSignalSpy chosen(box, &TMemo::CodePageChosen);
+        QTest::keyClick(pages, Qt::Key_Return);
+        QVERIFY(chosen.wait(60000));
     }
 
 private slots:
@@ -109,11 +117,9 @@ private slots:
         if (form->Memo1->codePage() != page || form->Memo1->readByLine() != byLine)
             chooseReading(page, byLine);
         chooseReading(other, otherByLine);
-        QTest::qWait(300);
         QCOMPARE(form->Memo1->codePage(), other);
         QCOMPARE(form->Memo1->readByLine(), otherByLine);
         chooseReading(page, byLine);
-        QTest::qWait(300);
         save(q(dir->file("saved.txt")), dialogs);
         QCOMPARE(boxes.shown, 0);
         QVERIFY(TempDir::read(dir->file("saved.txt")) == list);

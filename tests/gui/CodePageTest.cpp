@@ -188,7 +188,7 @@ private slots:
         pages->setActiveAction(pages->actions().at(1));
         QTest::keyClick(pages, Qt::Key_Down);
         QTest::keyClick(pages, Qt::Key_Return);
-        QCOMPARE(chosen.count(), 1);
+        QTRY_COMPARE(chosen.count(), 1);
         QCOMPARE(chosen.at(0).at(0).value<CodePage>(), CodePage::Koi8R);
         QCOMPARE(box()->codePage(), CodePage::Koi8R);
         QCOMPARE(boxBytes(), ivanov1251);

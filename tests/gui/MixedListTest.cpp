@@ -201,7 +201,7 @@ private slots:
         // Windows-1251 letters, and the next pick looks for the one form.
         QVERIFY(whole1251);
         whole1251->trigger();
-        QVERIFY(!box()->readByLine());
+        QTRY_VERIFY(!box()->readByLine());
         QCOMPARE(boxBytes(), fourLines);
         QCOMPARE(box()->text(),
                  QString::fromStdString(std::string(velquor::bytesToDisplay(fourLines, CodePage::Windows1251).view())));
@@ -211,7 +211,7 @@ private slots:
         pages = codePageMenu();
         QVERIFY(pages);
         pages->actions().last()->trigger();
-        QVERIFY(box()->readByLine());
+        QTRY_VERIFY(box()->readByLine());
         QVERIFY(form->ComboBox1->session().readByLine());
         QCOMPARE(pick(QStringLiteral("Иванов")), fourLines);
     }

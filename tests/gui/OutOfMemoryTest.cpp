@@ -59,6 +59,8 @@ class OutOfMemoryTest : public QObject, WindowFixture {
             if (item->text() == page) {
                 menu->close();
                 item->trigger();
+                // The switch starts once the menu's handler is done.
+                QCoreApplication::processEvents();
                 return;
             }
         }
