@@ -108,6 +108,23 @@ private:
     bool kept_ = false;
 };
 
+// The rename is on the disk only once the folder is: a power cut before
+// that may bring back the old file. The new file is in place by then, so
+// only the disk's own failure is told, as the write error it is; a folder
+// that cannot be opened (the user may write it but not read it) or that its
+// file system does not sync (EINVAL, EROFS) changes nothing the user could
+// act on.
+void syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const bool diskFailed = ::fsync(fd) != 0 && (errno == EIO || errno == ENOSPC || errno == EDQUOT);
+    ::close(fd);
+    if (diskFailed)
+        throw Error(messages::streamWriteError);
+}
+
 }  // namespace
 
 void saveFile(const std::string& path, std::string_view bytes)
@@ -131,8 +148,13 @@ void saveFile(const std::string& path, const std::function<void(const TextPieceS
 
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
-    // A file without write permission is read-only for everyone, root included.
-    if (exists && (!S_ISREG(existing.st_mode) || (existing.st_mode & 0222) == 0))
+    // The rename would replace any file in a folder the user may write, even
+    // one the user may not: replace only what the user could open for writing.
+    // A file without write permission is read-only for everyone, root
+    // included, though root passes the access check for it.
+    if (exists
+        && (!S_ISREG(existing.st_mode) || (existing.st_mode & 0222) == 0
+            || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
         throw cannotCreate;
 
     TemporaryFile temporary(target);
@@ -180,6 +202,7 @@ void saveFile(const std::string& path, const std::function<void(const TextPieceS
     checkpoint();
     if (!temporary.renameTo(target))
         throw cannotCreate;
+    syncFolder(folderOf(target));
 }
 
 }  // namespace velquor

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,6 +155,81 @@ TEST(SaveFile, AFolderTheUserCannotWriteIsRefused)
     });
     EXPECT_EQ(said, "Cannot create file " + old + "|Cannot create file " + (folder / "fresh.txt").string());
     EXPECT_EQ(TempDir::read(old), "old");
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"out.txt"});
+}
+
+TEST(SaveFile, AFileInASharedFolderIsReplacedOnlyByWhoMayWriteIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing files to other users takes root";
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): no other thread looks users up meanwhile
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const uid_t user = nobody->pw_uid;
+    const gid_t usersGroup = nobody->pw_gid;
+    const uid_t other = 1;  // anyone but the user and root
+    TempDir dir;
+    // Everyone may create and rename here, and no sticky bit keeps the rename
+    // from another user's file: only the save's own check stands in its way.
+    const fs::path shared = dir.path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all);
+    fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);
+
+    const struct {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool byRoot;
+        bool saved;
+        uid_t ownerAfter;  // only root may hand the new file to the old one's owner
+    } cases[] = {
+        {"another user's file the user may only read", other, other, 0644, false, false, other},
+        {"another user's file the user's group may write", other, usersGroup, 0664, false, true, user},
+        {"the user's own file", user, usersGroup, 0644, false, true, user},
+        {"root replaces another user's file", user, usersGroup, 0644, true, true, user},
+    };
+    std::vector<std::string> names;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = TempDir::writeTo((shared / c.name).string(), "old");
+        ASSERT_EQ(::chown(path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        const std::string said = c.byRoot ? saveError(path, "new") : inChild([&] {
+            if (!becomeOrdinaryUser())
+                return std::string("(could not drop privileges)");
+            return saveError(path, "new");
+        });
+        EXPECT_EQ(said, c.saved ? "(saved)" : "Cannot create file " + path);
+        EXPECT_EQ(TempDir::read(path), c.saved ? "new" : "old");
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, c.ownerAfter);
+        names.emplace_back(c.name);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(filesIn(shared), names);
+    }
+}
+
+TEST(SaveFile, AFolderTheUserMayWriteButNotReadTakesTheSave)
+{
+    // Its flush after the rename cannot open it; the file is saved all the same.
+    TempDir dir;
+    const fs::path folder = dir.path() / "drop box";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write
+                                | fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec);
+    fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);
+    const std::string path = (folder / "out.txt").string();
+
+    const std::string said = inChild([&] {
+        if (!becomeOrdinaryUser())
+            return std::string("(could not drop privileges)");
+        return saveError(path, "new");
+    });
+    EXPECT_EQ(said, "(saved)");
+    EXPECT_EQ(TempDir::read(path), "new");
     EXPECT_EQ(filesIn(folder), std::vector<std::string>{"out.txt"});
 }
 

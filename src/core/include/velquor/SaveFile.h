@@ -15,9 +15,11 @@ namespace velquor {
 // Writes bytes to path, exactly, replacing any file there. Throws Error:
 // "Cannot create file <path>" when the target cannot be created or replaced
 // (missing or unwritable folder, a folder or other non-file in its place, a
-// read-only file); "Stream write error" when the bytes cannot all be written
-// (disk full). On every failure the old file is untouched and nothing new is
-// left behind. A replaced file keeps its permissions.
+// file the user may not write, a read-only file even for root); "Stream
+// write error" when the bytes cannot all be written (disk full). On every
+// failure the old file is untouched and nothing new is left behind, except
+// when the disk fails as the folder is flushed after the rename: the new
+// file is in place then. A replaced file keeps its permissions.
 void saveFile(const std::string& path, std::string_view bytes);
 
 // The same, for bytes made while they are written: produce hands them to its
