@@ -52,6 +52,17 @@ LongWork::~LongWork()
 {
     qApp->removeEventFilter(this);
     delete bar_;
+    // The close asked for meanwhile stopped the work; now that the command
+    // that ran it is unwinding, the window closes as asked, with no second
+    // request. Queued, so that it comes after the command, and dropped if the
+    // window goes first. Without memory for it the window stays open, as it
+    // would have before, and the next close closes it.
+    if (closeAsked_) {
+        try {
+            QMetaObject::invokeMethod(window_, &QWidget::close, Qt::QueuedConnection);
+        } catch (...) {
+        }
+    }
 }
 
 bool LongWork::eventFilter(QObject* watched, QEvent* event)
@@ -64,8 +75,10 @@ bool LongWork::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (event->type() == QEvent::Close && widget == window_) {
-        // Closing stops the work first; the window closes at the next request.
+        // Closing stops the work first; the window closes once the work has
+        // stopped (see the destructor).
         progress_.cancel();
+        closeAsked_ = true;
         event->ignore();
         return true;
     }
@@ -137,6 +150,12 @@ void LongWork::run(const std::function<void(velquor::Progress&)>& job)
             worker.join();
             throw;
         }
+        // The loop ends before the work when the application quits
+        // (QCoreApplication::exit leaves every loop, and a loop begun after
+        // it ends at once): the work stops as on Esc, rather than running on
+        // to its end behind a window that no longer answers.
+        if (!finished.load())
+            progress_.cancel();
         worker.join();
         // The bar's last value is where the work ended, not where the last
         // tick happened to find it.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Long opens and picks: the window keeps painting and takes no input while
-// they run, shows their progress, and Esc stops them without harm.
+// Long opens, picks and saves: the window keeps painting and takes no input
+// while they run, shows their progress, and Esc, a close or the application's
+// quit stops them without harm.
 
 #include "GuiTestMain.h"
 #include "Iconv.h"
@@ -80,6 +81,8 @@ void holdTheSecondPieceUntil(velquor::WorkerStep step)
 
 // Set once the window's thread has made its change.
 std::atomic<bool> changeMade{false};
+// Set once a save has been asked to stop.
+std::atomic<bool> stopAsked{false};
 // Set once the bar has shown.
 std::atomic<bool> barShown{false};
 
@@ -192,12 +195,18 @@ private slots:
         QCOMPARE(form->XPEdit1->text(), QStringLiteral("kept"));
     }
 
-    void closingTheWindowStopsTheWorkFirst()
+    void closingTheWindowStopsTheWorkFirstThenClosesIt()
     {
-        LongWork work(form.get(), form->Memo1);
-        QTimer::singleShot(50, [&] { form->close(); });
-        QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, work.run(workUntilCancelled));
-        QVERIFY(form->isVisible());
+        {
+            LongWork work(form.get(), form->Memo1);
+            QTimer::singleShot(50, [&] { form->close(); });
+            QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, work.run(workUntilCancelled));
+            // Not while the command that ran the work is still unwinding.
+            QVERIFY(form->isVisible());
+        }
+        // Once it has, that one close closes the window.
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!form->isVisible());
     }
 
     void aJobEndsOnItsOwnOrWithItsFailure()
@@ -242,26 +251,37 @@ private slots:
 
     void aStoppedSaveKeepsTheOldFileAndLeavesNothingBehind_data()
     {
-        QTest::addColumn<bool>("byClosing");
-        QTest::newRow("Esc") << false;
-        QTest::newRow("closing the window") << true;
+        // How the save is stopped; whether that ends the application (the
+        // save then started from the application's own loop, as in the
+        // program), and whether the window ends up closed, after one request.
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<bool>("endsTheApplication");
+        QTest::addColumn<bool>("windowCloses");
+        QTest::newRow("Esc") << "Esc" << false << false;
+        QTest::newRow("closing the window") << "close" << true << true;
+        QTest::newRow("the application's quit") << "quit" << true << true;
+        // What the session manager sends at logout.
+        QTest::newRow("a Quit event") << "Quit event" << true << true;
+        QTest::newRow("the application's exit") << "exit" << true << false;
     }
     void aStoppedSaveKeepsTheOldFileAndLeavesNothingBehind()
     {
-        QFETCH(bool, byClosing);
-        // Big enough that writing it takes far longer than the stop takes to arrive.
-        std::string lines;
-        for (int i = 0; lines.size() < (std::size_t(96) << 20); ++i)
-            lines += "user" + std::to_string(i) + "@mail.ru\r\n";
-        form->Memo1->SetBytes(lines);
+        QFETCH(QString, stop);
+        QFETCH(bool, endsTheApplication);
+        QFETCH(bool, windowCloses);
+        // Windows-1251 letters, encoded on the workers a megabyte a piece.
+        // The second piece is held until the stop has been asked for, so the
+        // stop falls inside the save, and released then: a save not stopped
+        // runs on to its end and replaces the file.
+        const std::string lines = greetingLines(std::size_t(32) << 20);
+        form->Memo1->SetBytes(lines, velquor::CodePage::Windows1251);
         const std::string target = dir->write("out.txt", "earlier result");
 
         DialogAnswers dialogs;
         MessageBoxWatcher boxes;
         boxes.answer = QMessageBox::Yes;
         // Stop the save once it is under way, which its temporary file beside
-        // the target shows: right after the question is answered, the long
-        // work may not have begun yet.
+        // the target and the held piece show.
         const auto saving = [&] {
             for (const auto& entry : std::filesystem::directory_iterator(dir->path()))
                 if (entry.path().filename().string().starts_with(".velquor-save-"))
@@ -271,25 +291,68 @@ private slots:
         QTimer stopper;
         stopper.setInterval(1);
         connect(&stopper, &QTimer::timeout, [&] {
-            if (boxes.shown == 0 || QApplication::activeModalWidget() || !saving())
+            if (piecesStarted.load() < 2 || QApplication::activeModalWidget() || !saving())
                 return;
             stopper.stop();
-            if (byClosing)
+            // Each delivered at once, so that the piece is released after it.
+            if (stop == "Esc") {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(form->Memo1, &escape);
+            } else if (stop == "close") {
                 form->close();
-            else
-                pressEscapeOn(form->Memo1);
+            } else if (stop == "quit") {
+                QCoreApplication::quit();
+            } else if (stop == "Quit event") {
+                QEvent quit(QEvent::Quit);
+                QApplication::sendEvent(qApp, &quit);
+            } else {
+                // It only leaves the loops: the save stops once its own has
+                // ended, long before the released workers could write the rest.
+                QCoreApplication::exit();
+            }
+            stopAsked = true;
         });
         stopper.start();
-        save(q(target), dialogs);
+        piecesStarted = 0;
+        stopAsked = false;
+        velquor::setWorkerHook(&holdTheSecondPieceUntil<stopAsked>);
+        bool leftOpen = false;
+        if (endsTheApplication) {
+            QObject command;
+            QTimer::singleShot(0, &command, [&] {
+                save(q(target), dialogs);
+                // Queued behind the close the stop left for the window: a
+                // window still open then keeps the application running, and
+                // the test ends here instead of waiting for ever.
+                QMetaObject::invokeMethod(
+                    &command,
+                    [&] {
+                        if (windowCloses && form->isVisible()) {
+                            leftOpen = true;
+                            QCoreApplication::exit(1);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            });
+            const int exitCode = QApplication::exec();
+            QVERIFY2(!leftOpen, "the window stayed open after the stop");
+            QCOMPARE(exitCode, 0);
+        } else {
+            save(q(target), dialogs);
+        }
+        velquor::setWorkerHook(nullptr);
 
+        QVERIFY(stopAsked);
         QCOMPARE(boxes.shown, 1);  // the question, and no error after it
         QCOMPARE(TempDir::read(target), "earlier result"s);
         QCOMPARE(std::distance(std::filesystem::directory_iterator(dir->path()), {}), 1);
-        QVERIFY(form->isVisible());
+        QCOMPARE(form->isVisible(), !windowCloses);
+        if (endsTheApplication)
+            return;
         // The box is as it was, and saves in full the next time.
         boxes.shown = 0;
         save(q(target), dialogs);
-        QCOMPARE(TempDir::read(target).size(), lines.size());
+        QVERIFY(TempDir::read(target) == lines);
     }
 
     void aLongSaveOrCodePageChangeShowsTheBarAndStopsOnEscape_data()

@@ -4,7 +4,9 @@
 // stays alive: the work runs on a worker thread and the window keeps
 // painting; past half a second a progress bar is laid over a chosen widget,
 // and Esc asks the work to stop. The window takes no other input meanwhile,
-// just as while a short command runs.
+// just as while a short command runs. Closing the window stops the work and
+// closes the window once the command has unwound; the application's quit
+// stops the work too.
 
 #include <velquor/Progress.h>
 
@@ -25,7 +27,8 @@ public:
 
     // Runs job on a worker thread until it ends, keeping the window alive.
     // Rethrows the job's failures; throws velquor::Cancelled when the user
-    // stopped it, even if the job got to its end meanwhile.
+    // stopped it or the application quit, even if the job got to its end
+    // meanwhile.
     void run(const std::function<void(velquor::Progress&)>& job);
 
     // For work that must stay on the window's thread: call it between the
@@ -53,4 +56,5 @@ private:
     QProgressBar* bar_ = nullptr;
     velquor::Progress progress_;
     QElapsedTimer clock_;
+    bool closeAsked_ = false;
 };
