@@ -57,6 +57,8 @@ void EditorIdleWork::noteUse()
         watcher->resume();
 }
 
+EditorIdleWork* EditorIdleWork::installed() { return watcher; }
+
 void EditorIdleWork::resume()
 {
     sinceUse_.restart();
@@ -76,6 +78,7 @@ bool EditorIdleWork::eventFilter(QObject* watched, QEvent* event)
         auto* timer = static_cast<QTimer*>(watched);
         timer->stop();
         paused_.emplace_back(timer);
+        emit paused();
         return true;
     }
     if (isUse(event->type()) && isEditor(watched))

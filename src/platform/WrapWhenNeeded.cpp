@@ -238,12 +238,13 @@ void WrapWhenNeeded::checkEdits()
     const long lastLine = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, std::min(pendingTo_, length));
     const long from = editor_.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
     const long to = editor_.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(lastLine));
-    if (to <= from)
-        return;
-    const auto* text = reinterpret_cast<const char*>(
-        editor_.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
-    if (bound_.anyMayExceed({text, static_cast<std::size_t>(to - from)}))
-        needWrap();
+    if (to > from) {
+        const auto* text = reinterpret_cast<const char*>(
+            editor_.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+        if (bound_.anyMayExceed({text, static_cast<std::size_t>(to - from)}))
+            needWrap();
+    }
+    emit editsChecked();
 }
 
 void WrapWhenNeeded::checkLayout()

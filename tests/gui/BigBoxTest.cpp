@@ -6,9 +6,12 @@
 #include "BoxFixture.h"
 #include "GuiTestMain.h"
 
+#include <platform/EditorIdleWork.h>
 #include <platform/Memo.h>
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -92,15 +95,23 @@ private slots:
     void init() { QVERIFY(showBox()); }
     void cleanup() { closeBox(); }
 
-    // Laying out two million lines takes the editor far longer than the wait.
+    // Laying out two million lines takes the editor far longer than its
+    // idle work is let run: the work is paused, not done.
     void idleWorkStopsAfterAFill()
     {
         const EditorTimers timers;
+        EditorIdleWork* idleWork = EditorIdleWork::installed();
+        QVERIFY(idleWork);
+        const QSignalSpy paused(idleWork, &EditorIdleWork::paused);
         memo->SetBytes(addressLines(2'000'000));
         memo->repaint();
         QTRY_VERIFY(timers.anySeen());
-        QTRY_VERIFY_WITH_TIMEOUT(!timers.anyRunning(), 10000);
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(!paused.isEmpty(), 10000);
+        QVERIFY(!timers.anyRunning());
+        // Drawing the box and the events waiting are no use of it: the work
+        // stays paused.
+        memo->repaint();
+        QCoreApplication::processEvents();
         QVERIFY(!timers.anyRunning());
         // The lines just past the screen were laid out before the pause.
         QVERIFY(send(QsciScintilla::SCI_WRAPCOUNT, 999) > 1);

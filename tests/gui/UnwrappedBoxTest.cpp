@@ -7,9 +7,11 @@
 #include "GuiTestMain.h"
 
 #include <platform/Memo.h>
+#include <platform/WrapWhenNeeded.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <string>
@@ -233,8 +235,12 @@ private slots:
     {
         memo->SetBytes("user@mail.ru\r\n");
         QApplication::clipboard()->setText(QStringLiteral("a@b.ru\nc@d.ru\n"));
+        auto* wrapWhenNeeded = memo->findChild<WrapWhenNeeded*>();
+        QVERIFY(wrapWhenNeeded);
+        const QSignalSpy checked(wrapWhenNeeded, &WrapWhenNeeded::editsChecked);
         QTest::keyClick(memo.get(), Qt::Key_V, Qt::ControlModifier);
-        QTest::qWait(50);
+        // Wrap off says something only once the pasted lines were checked.
+        QTRY_VERIFY_WITH_TIMEOUT(!checked.isEmpty(), 10000);
         QVERIFY(!wrapped());
         QCOMPARE(std::string(memo->Bytes().view()), "a@b.ru\r\nc@d.ru\r\nuser@mail.ru\r\n"s);
     }

@@ -22,9 +22,15 @@ public:
     static void install();
     // A box was filled or used: let its idle work go on for a moment.
     static void noteUse();
+    // The watcher install made, if any.
+    static EditorIdleWork* installed();
 
     // How long the idle work goes on after the last use.
     static constexpr int afterUseMs = 1000;
+
+signals:
+    // An editor's idle work was paused until the next use.
+    void paused();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

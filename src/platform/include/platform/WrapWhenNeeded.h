@@ -57,6 +57,9 @@ public:
 signals:
     // Some line may now be wider than the box.
     void wrapNeeded();
+    // The lines of some edits were checked (after wrapNeeded, if they may be
+    // too wide): a box left unwrapped after this was judged, not forgotten.
+    void editsChecked();
 
 private:
     void modified(int position, int type, int length);
