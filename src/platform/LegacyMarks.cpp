@@ -25,6 +25,20 @@ void LegacyMarks::reset()
     done_ = 0;
 }
 
+LegacyMarks::Kept LegacyMarks::keep()
+{
+    Kept kept{std::move(legacy_), std::move(history_), done_};
+    reset();
+    return kept;
+}
+
+void LegacyMarks::restore(Kept&& kept)
+{
+    legacy_ = std::move(kept.legacy);
+    history_ = std::move(kept.history);
+    done_ = kept.done;
+}
+
 void LegacyMarks::markFilled(std::size_t offset, std::span<const velquor::TextStretch> stretches)
 {
     legacy_.append(offset, stretches);

@@ -29,6 +29,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -136,17 +137,50 @@ void TMemo::SetBytes(std::string_view bytes, velquor::CodePage page, const FillP
 
 void TMemo::SetBytes(std::span<const std::string_view> parts, velquor::CodePage page, const FillProgress& progress)
 {
-    fill(parts, page, false, progress);
+    fillOrEmpty(parts, page, false, progress);
 }
 
 void TMemo::SetBytesByLine(std::span<const std::string_view> parts, velquor::CodePage legacyPage,
                            const FillProgress& progress)
 {
-    fill(parts, legacyPage, true, progress);
+    fillOrEmpty(parts, legacyPage, true, progress);
 }
 
-void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page, bool byLine,
-                 const FillProgress& progress)
+namespace {
+
+// The pieces a fill converts and puts in at once: each ends at a line end,
+// and the window keeps painting between them.
+constexpr std::size_t fillPieceSize = std::size_t(8) << 20;
+
+// Where bytes can be cut so that the cut falls between two lines: after
+// their last line end, unless that is a CR whose LF may still come. 0 when
+// there is none.
+std::size_t lastLineEdge(std::string_view bytes)
+{
+    for (std::size_t at = bytes.size(); at-- > 0;) {
+        if (bytes[at] == '\n' || (bytes[at] == '\r' && at + 1 < bytes.size()))
+            return at + 1;
+    }
+    return 0;
+}
+
+// What a fill stopped by the user or by a failure throws: the stop as it
+// was, any failure as no memory (a fill allocates, and nothing else fails).
+[[noreturn]] void rethrowFillFailure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const velquor::Cancelled&) {
+        throw;
+    } catch (...) {
+        throw std::bad_alloc();
+    }
+}
+
+}  // namespace
+
+void TMemo::fillOrEmpty(std::span<const std::string_view> parts, velquor::CodePage page, bool byLine,
+                        const FillProgress& progress)
 {
     std::size_t total = 0;
     std::size_t capacity = 0;
@@ -154,72 +188,74 @@ void TMemo::fill(std::span<const std::string_view> parts, velquor::CodePage page
         total += part.size();
         capacity += byLine ? velquor::mixedDisplaySize(part, page) : velquor::displaySizeHint(part, page);
     }
-    bool filled = false;
-    std::exception_ptr stopped;
-    try {
-        codePage_ = page;  // first: a new document names its marks for it
-        startDocument(capacity);
-        byLine_ = byLine;
-        legacyMarks_->reset();
-        if (page != velquor::CodePage::Utf8)
-            lastLegacyPage_ = page;
-        // The editor library tells every insertion to screen readers by
-        // converting the inserted text whole and counting the characters
-        // before it from the start: quadratic over the pieces, and its
-        // counts break past 2 GB. Nobody needs to hear the fill.
-        SendScintilla(SCI_SETMODEVENTMASK, 0);
-        // Wrapping while the text goes in costs far more than wrapping it
-        // once afterwards, and a pick is not something to undo keystroke-wise.
-        setWrapMode(WrapNone);
-        // The editor takes wrap off for its lines when it next moves the
-        // caret or paints: at once, while there are none to go through.
-        SendScintilla(SCI_GOTOPOS, 0);
-        wrapWhenNeeded_->startFill();
-        SendScintilla(SCI_SETUNDOCOLLECTION, 0);
-        filled = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
-        // In pieces that end at a line end, each converted as it goes in (no
-        // copy of the whole), and between which the window keeps painting.
-        constexpr std::size_t pieceSize = std::size_t(8) << 20;
-        velquor::MixedDisplay byLineScratch;
+    const auto pieces = [&](const velquor::PieceSink& append) {
         std::size_t done = 0;
         for (const std::string_view part : parts) {
-            for (std::size_t at = 0; filled && at < part.size();) {
-                std::size_t end = std::min(part.size(), at + pieceSize);
+            for (std::size_t at = 0; at < part.size();) {
+                std::size_t end = std::min(part.size(), at + fillPieceSize);
                 if (end < part.size())
                     end = velquor::nextLineStart(part, end);
-                if (byLine) {
-                    appendByLine(part.substr(at, end - at), byLineScratch);
-                } else {
-                    const velquor::ConvertedBytes display = velquor::bytesToDisplay(part.substr(at, end - at), page);
-                    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(display.view().size()),
-                                  display.view().data());
-                    wrapWhenNeeded_->noteFilled(display.view());
-                }
-                filled = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
+                append(part.substr(at, end - at));
                 done += end - at;
                 at = end;
-                if (filled && progress && done < total)
+                if (progress && done < total)
                     progress(done, total);
             }
         }
-    } catch (const velquor::Cancelled&) {
-        stopped = std::current_exception();
-    } catch (const std::bad_alloc&) {
-        filled = false;
-    } catch (const velquor::Error&) {
-        filled = false;  // a conversion found no memory
-    }
-    if (!filled || stopped) {
-        // A failed allocation leaves the editor's document unusable: start an
-        // empty one, and report the failure rather than show a part as the whole.
+    };
+    try {
+        fill(pieces, capacity, page, byLine);
+    } catch (...) {
+        // What failed left the editor's document unusable, and a part must
+        // not pass for the whole: the box is left empty.
+        const std::exception_ptr failure = std::current_exception();
         SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
         startDocument(0);
         EditorMemory::giveBackKept();
         reportEditsToScreenReaders();
-        if (stopped)
-            std::rethrow_exception(stopped);
-        throw std::bad_alloc();
+        rethrowFillFailure(failure);
     }
+}
+
+void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, std::size_t capacity,
+                 velquor::CodePage page, bool byLine)
+{
+    codePage_ = page;  // first: a new document names its marks for it
+    startDocument(capacity);
+    byLine_ = byLine;
+    legacyMarks_->reset();
+    if (page != velquor::CodePage::Utf8)
+        lastLegacyPage_ = page;
+    // The editor library tells every insertion to screen readers by
+    // converting the inserted text whole and counting the characters
+    // before it from the start: quadratic over the pieces, and its
+    // counts break past 2 GB. Nobody needs to hear the fill.
+    SendScintilla(SCI_SETMODEVENTMASK, 0);
+    // Wrapping while the text goes in costs far more than wrapping it
+    // once afterwards, and a pick is not something to undo keystroke-wise.
+    setWrapMode(WrapNone);
+    // The editor takes wrap off for its lines when it next moves the
+    // caret or paints: at once, while there are none to go through.
+    SendScintilla(SCI_GOTOPOS, 0);
+    wrapWhenNeeded_->startFill();
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0);
+    const auto throwUnlessFine = [this] {
+        if (SendScintilla(SCI_GETSTATUS) != SC_STATUS_OK)
+            throw std::bad_alloc();
+    };
+    throwUnlessFine();
+    // Each piece is converted as it goes in: no copy of the whole.
+    velquor::MixedDisplay byLineScratch;
+    pieces([&](std::string_view piece) {
+        if (byLine) {
+            appendByLine(piece, byLineScratch);
+        } else {
+            const velquor::ConvertedBytes display = velquor::bytesToDisplay(piece, page);
+            SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(display.view().size()), display.view().data());
+            wrapWhenNeeded_->noteFilled(display.view());
+        }
+        throwUnlessFine();
+    });
     EditorMemory::giveBackKept();
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
@@ -319,35 +355,73 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
 {
     if (page == codePage_ && byLine == byLine_)
         return;
+    LongWork work(window(), this);
+    // The new reading goes into a new document while the old one is kept
+    // whole, held by the writer that reads it: a switch that is stopped or
+    // fails gives the old document back, with its undo, caret and view,
+    // whatever memory is left.
+    std::size_t textSize = 0;
+    const auto write = BytesWriter(textSize);
+    void* const shown = SendScintillaPtrResult(SCI_GETDOCPOINTER);
     const velquor::CodePage pageBefore = codePage_;
     const bool byLineBefore = byLine_;
     const velquor::CodePage lastLegacyBefore = lastLegacyPage_;
-    LongWork work(window(), this);
-    // The box's bytes must outlive the box's text, which fill replaces; the
-    // writer lets go of that text before the fill, which can then free it.
-    velquor::ByteBuffer bytes;
-    {
-        std::size_t size = 0;
-        const auto write = BytesWriter(size);
-        work.run([&](velquor::Progress&) {
-            write([&](std::string_view piece, std::size_t) { bytes.append(piece.data(), piece.size()); });
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long anchor = SendScintilla(SCI_GETANCHOR);
+    const long firstShown = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    LegacyMarks::Kept marks = legacyMarks_->keep();
+    // The old text's bytes, cut between lines into pieces of the fill's size:
+    // memory for the two documents and one piece, no copy of the whole.
+    const auto pieces = [&](const velquor::PieceSink& append) {
+        velquor::ByteBuffer carried;
+        std::size_t done = 0;
+        write([&](std::string_view bytes, std::size_t textBytes) {
+            carried.append(bytes.data(), bytes.size());
+            done += textBytes;
+            if (carried.size() >= fillPieceSize) {
+                if (const std::size_t edge = lastLineEdge(carried.view())) {
+                    append(carried.view().substr(0, edge));
+                    const std::string rest(carried.view().substr(edge));
+                    carried.clear();
+                    carried.append(rest.data(), rest.size());
+                }
+            }
+            // The writer's pieces are small: the window paints between them.
+            work.step(static_cast<double>(done) / static_cast<double>(std::max<std::size_t>(textSize, 1)));
         });
-    }
-    const std::string_view parts[] = {bytes.view()};
+        if (carried.size() > 0)
+            append(carried.view());
+    };
     try {
-        fill(parts, page, byLine, [&](std::size_t done, std::size_t total) {
-            work.step(static_cast<double>(done) / static_cast<double>(total));
-        });
+        fill(pieces, textSize, page, byLine);
     } catch (...) {
-        // Stopped halfway, or no memory for the new reading (stray bytes
-        // shown as marks take half as much again): the box shows its bytes
-        // as before, the bar going on until they are all back.
-        fill(parts, pageBefore, byLineBefore, [&](std::size_t done, std::size_t total) {
-            work.showProgress(static_cast<double>(done) / static_cast<double>(total));
-        });
+        const std::exception_ptr failure = std::current_exception();
+        SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
+        // Given a document with wrap on, the editor would lay out every line
+        // of it at once; whether the old text needs wrap is told below.
+        setWrapMode(WrapNone);
+        SendScintilla(SCI_SETDOCPOINTER, 0, shown);
+        codePage_ = pageBefore;
+        byLine_ = byLineBefore;
         lastLegacyPage_ = lastLegacyBefore;
-        throw;
+        legacyMarks_->restore(std::move(marks));
+        applyDocumentSettings();
+        setWrapMode(WrapNone);
+        wrapWhenNeeded_->startFill();
+        wrapWhenNeeded_->noteFilled(displayed());
+        if (wrapWhenNeeded_->finishFill())
+            wrapWords();
+        SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+        SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstShown));
+        EditorMemory::giveBackKept();
+        reportEditsToScreenReaders();
+        SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
+        rethrowFillFailure(failure);
     }
+    // The same lines in the new reading: the caret stays on its line.
+    if (caretLine > 0)
+        SendScintilla(SCI_GOTOLINE, static_cast<unsigned long>(caretLine));
 }
 
 velquor::CodePage TMemo::typingPage() const

@@ -58,8 +58,13 @@ class BigSwitchTest : public QObject, WindowFixture {
         QTest::keyClick(menu, Qt::Key_Right);
         QTRY_VERIFY(pages->isVisible());
         pages->setActiveAction(item);
-        QSignalSpy chosen(box, &TMemo::CodePageChosen);
         QTest::keyClick(pages, Qt::Key_Return);
+    }
+    // The same, waiting until the box reads its text anew.
+    void switchTo(CodePage page, bool byLine)
+    {
+        QSignalSpy chosen(form->Memo1, &TMemo::CodePageChosen);
+        chooseReading(page, byLine);
         QVERIFY(chosen.wait(60000));
     }
 
@@ -115,14 +120,57 @@ private slots:
         form->XPEdit1->setText(QStringLiteral("@"));
         QTest::mouseClick(form->XPButton2, Qt::LeftButton);
         if (form->Memo1->codePage() != page || form->Memo1->readByLine() != byLine)
-            chooseReading(page, byLine);
-        chooseReading(other, otherByLine);
+            switchTo(page, byLine);
+        TMemo* box = form->Memo1;
+        QTest::keyClick(box, Qt::Key_PageDown);
+        const auto caretLine = [box] {
+            return box->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION,
+                                      box->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS));
+        };
+        const long lineBefore = caretLine();
+        QVERIFY(lineBefore > 0);
+        switchTo(other, otherByLine);
+        // The same lines in another reading: the caret stays on its own.
+        QCOMPARE(caretLine(), lineBefore);
         QCOMPARE(form->Memo1->codePage(), other);
         QCOMPARE(form->Memo1->readByLine(), otherByLine);
-        chooseReading(page, byLine);
+        switchTo(page, byLine);
         save(q(dir->file("saved.txt")), dialogs);
         QCOMPARE(boxes.shown, 0);
         QVERIFY(TempDir::read(dir->file("saved.txt")) == list);
+    }
+
+    // Esc during a switch: the box keeps its text, its undo, its caret and
+    // what it showed.
+    void aStoppedSwitchKeepsTheEditsUndoAndCaret()
+    {
+        const std::string list = repeatedTo(24 * mib, cyrillicLineUtf8);
+        DialogAnswers dialogs;
+        MessageBoxWatcher boxes;
+        open(q(dir->write("list.txt", list)), dialogs);
+        form->XPEdit1->setText(QStringLiteral("@"));
+        QTest::mouseClick(form->XPButton2, Qt::LeftButton);
+        TMemo* box = form->Memo1;
+        QCOMPARE(box->codePage(), CodePage::Utf8);
+        QTest::keyClicks(box, "edited ");
+        QTest::keyClick(box, Qt::Key_PageDown);
+        QTest::keyClick(box, Qt::Key_PageDown);
+        const long caret = box->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+        const long firstShown = box->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
+        QVERIFY(firstShown > 0);
+
+        chooseReading(CodePage::Windows1251, false);
+        // Esc comes in behind the switch, while it is under way.
+        QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::processEvents();
+
+        QCOMPARE(boxes.shown, 0);
+        QCOMPARE(box->codePage(), CodePage::Utf8);
+        QCOMPARE(box->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS), caret);
+        QCOMPARE(box->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE), firstShown);
+        QVERIFY(box->Bytes().view() == "edited " + list);
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(box->Bytes().view() == list);
     }
 };
 

@@ -144,8 +144,18 @@ private slots:
         QCOMPARE(pick(".ru"), picked);
     }
 
+    void aCodePageChangeWithoutMemoryForTheNewReadingKeepsTheBox_data()
+    {
+        // Beside the letters shown now (500 MB), room for: too little for the
+        // new text's first block; that block but not its growth to the marks
+        // it takes (750 MB).
+        QTest::addColumn<std::size_t>("headroom");
+        QTest::newRow("no room for the new text") << (std::size_t(64) << 20);
+        QTest::newRow("room for part of it") << (std::size_t(640) << 20);
+    }
     void aCodePageChangeWithoutMemoryForTheNewReadingKeepsTheBox()
     {
+        QFETCH(std::size_t, headroom);
         if (underAddressSanitizer)
             QSKIP("the sanitizer's allocator maps memory of its own");
         // Cyrillic letters in Windows-1251: two bytes each as letters,
@@ -164,17 +174,22 @@ private slots:
                 std::this_thread::sleep_for(std::chrono::milliseconds(LongWork::barDelayMs + 200));
             });
         }
+        // An edit, with the caret after it, that the failed change must not take away.
+        QTest::keyClick(form->Memo1, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(form->Memo1, "edited ");
+        const long caret = form->Memo1->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
         MessageBoxWatcher boxes;
         {
-            // Beside the letters shown now: room for a copy of the box's
-            // bytes (in a block grown by doubling, 256 MB) and then their
-            // letters again, not their marks.
-            AddressSpaceLimit limit(size * 7 / 4);
+            AddressSpaceLimit limit(headroom);
             chooseInBoxMenu(QStringLiteral("UTF-8"));
         }
         QTRY_COMPARE(boxes.shown, 1);
         QCOMPARE(boxes.text, QStringLiteral("Out of memory."));
         QCOMPARE(form->Memo1->codePage(), CodePage::Windows1251);
+        QVERIFY(!form->Memo1->readByLine());
+        QCOMPARE(form->Memo1->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS), caret);
+        QVERIFY(form->Memo1->Bytes().view() == "edited " + lines);
+        QTest::keyClick(form->Memo1, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(form->Memo1->Bytes().view() == lines);
     }
 };

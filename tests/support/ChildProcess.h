@@ -3,6 +3,7 @@
 // Runs part of a test in a child process, which may change its limits or its
 // user without touching the test process, and brings back what it says.
 
+#include <grp.h>
 #include <pwd.h>
 #include <string>
 #include <sys/wait.h>
@@ -40,5 +41,7 @@ inline bool becomeOrdinaryUser()
         return true;
     // NOLINTNEXTLINE(concurrency-mt-unsafe): called in a forked child, which has one thread
     const passwd* nobody = ::getpwnam("nobody");
-    return nobody && ::setgid(nobody->pw_gid) == 0 && ::setuid(nobody->pw_uid) == 0;
+    // Root's supplementary groups go too, or the child would still pass
+    // every check that a member of group root passes.
+    return nobody && ::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 && ::setuid(nobody->pw_uid) == 0;
 }

@@ -30,6 +30,12 @@ public:
 
     // A new document: no stretches, no history.
     void reset();
+
+    struct Kept;
+    // The stretches and history of the document shown now, taken out (as
+    // reset leaves them) to be given back with it by restore.
+    Kept keep();
+    void restore(Kept&& kept);
     // Marks stretches of text just put in at offset (the editor reports no
     // edits while it fills).
     void markFilled(std::size_t offset, std::span<const velquor::TextStretch> stretches);
@@ -61,6 +67,14 @@ private:
     // when the editor's is another (not expected: the history starts anew).
     const Edit* replayed(int type, bool insert, long position, long length);
 
+public:
+    struct Kept {
+        velquor::MovingStretches legacy;
+        std::vector<Edit> history;
+        std::size_t done = 0;
+    };
+
+private:
     QsciScintillaBase& editor_;
     velquor::MovingStretches legacy_;
     std::vector<Edit> history_;

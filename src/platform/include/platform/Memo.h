@@ -84,8 +84,16 @@ protected:
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
 
 private:
-    void fill(std::span<const std::string_view> parts, velquor::CodePage page, bool byLine,
-              const FillProgress& progress);
+    // Fills a new document from parts; on a failure or a stop the box is
+    // left empty, and the stop or no memory thrown.
+    void fillOrEmpty(std::span<const std::string_view> parts, velquor::CodePage page, bool byLine,
+                     const FillProgress& progress);
+    // Starts a new document and puts in the pieces that pieces hands to its
+    // sink, each ending at a line end, read in page (line by line if byLine).
+    // Throws what pieces throws, or std::bad_alloc, with the new document
+    // part-filled: the caller decides what the box shows then.
+    void fill(const std::function<void(const velquor::PieceSink&)>& pieces, std::size_t capacity,
+              velquor::CodePage page, bool byLine);
     // Shows bytes line by line at the end, through display's memory.
     void appendByLine(std::string_view bytes, velquor::MixedDisplay& display);
     // The code page typed text is stored in: the box's, or, read line by
