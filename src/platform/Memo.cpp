@@ -17,6 +17,8 @@
 #include <velquor/MixedLines.h>
 
 #include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -26,9 +28,11 @@
 #include <QMimeData>
 #include <QPointer>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -358,20 +362,10 @@ velquor::CodePage TMemo::typingPage() const
     return legacyMarks_->legacyAt(at) ? codePage_ : velquor::CodePage::Utf8;
 }
 
-QString TMemo::storable(const QString& text) const
+QByteArray TMemo::typable(const QByteArray& utf8) const
 {
     const velquor::CodePage page = typingPage();
-    QList<uint> characters = text.toUcs4();
-    bool changed = false;
-    for (uint& c : characters) {
-        if (!velquor::canEncode(c, page)) {
-            c = '?';
-            changed = true;
-        }
-    }
-    if (!changed)
-        return text;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), characters.size());
+    return boxtext::storable(boxtext::fromOutside(utf8, page), page);
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event)
@@ -380,6 +374,19 @@ void TMemo::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos(), event->modifiers());
         contextMenuEvent(&menu);
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((modifiers == Qt::ShiftModifier && event->key() == Qt::Key_Insert)
+        || (modifiers == Qt::ControlModifier && latinCommandKey(*event) == Qt::Key_V)) {
+        if (pasteBoxText()) {
+            event->accept();
+            return;
+        }
+    }
+    if (modifiers == Qt::NoModifier && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
+        && eraseWholeCharacter(event->key() == Qt::Key_Backspace)) {
+        event->accept();
         return;
     }
     // With Ctrl held a key is a command, never a character: the desktop
@@ -391,13 +398,14 @@ void TMemo::keyPressEvent(QKeyEvent* event)
         event->setAccepted(command.isAccepted());
         return;
     }
-    const QString text = storable(boxtext::fromOutside(event->text(), typingPage()));
-    if (text == event->text())
+    const QByteArray typed = event->text().toUtf8();
+    const QByteArray bytes = typable(typed);
+    if (bytes == typed)
         return QsciScintilla::keyPressEvent(event);
+    const QString text = QString::fromUtf8(bytes);
     // The editor types printable characters only; the marks standing for a
-    // typed character's own bytes go in as a paste would.
+    // typed character's own bytes go in as a paste would, one edit.
     if (!text.isEmpty() && !text.front().isPrint()) {
-        const QByteArray bytes = text.toUtf8();
         SendScintilla(SCI_REPLACESEL, static_cast<unsigned long>(0), bytes.constData());
         event->accept();
         return;
@@ -408,36 +416,106 @@ void TMemo::keyPressEvent(QKeyEvent* event)
     event->setAccepted(replaced.isAccepted());
 }
 
+bool TMemo::eraseWholeCharacter(bool before)
+{
+    // A private character (U+F780..U+F7FF) of a UTF-8 line is shown as the
+    // marks of its three bytes, typed or read from the list alike: the
+    // marks are what the box shows stray bytes with, and a box that showed
+    // it as one character would save that character as one stray byte. It
+    // is still one character of the file, and one key takes it out whole,
+    // so that no edit leaves a byte of it behind as a stray byte.
+    if (typingPage() != velquor::CodePage::Utf8 || SendScintilla(SCI_GETSELECTIONEMPTY) == 0
+        || SendScintilla(SCI_GETSELECTIONS) != 1)
+        return false;
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long length = SendScintilla(SCI_GETLENGTH);
+    constexpr long span = 9;
+    const long from = before ? std::max(0l, caret - span) : caret;
+    const long to = before ? caret : std::min(length, caret + span);
+    if (to - from != span)
+        return false;
+    const auto* text =
+        reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), span));
+    if (boxtext::wholeCharacterAt(text, text + span) != span)
+        return false;
+    SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(from), span);
+    return true;
+}
+
+bool TMemo::pasteBoxText()
+{
+    // A box's own text, which may be the whole of a box of hundreds of
+    // megabytes, goes in as it is: the editor's own paste would copy it
+    // twice more on the way, to convert line ends it already has right.
+    if (isReadOnly() || SendScintilla(SCI_GETSELECTIONS) != 1 || SendScintilla(SCI_SELECTIONISRECTANGLE) != 0)
+        return false;
+    const QMimeData* source = QApplication::clipboard()->mimeData();
+    if (!source || boxtext::isRectangular(*source))
+        return false;
+    std::optional<QByteArray> own = boxtext::boxTextOf(*source);
+    if (!own)
+        return false;
+    // Converted whole, and room made for it, before the box changes: a
+    // failure here leaves it as it was.
+    const QByteArray text = typable(*own);
+    own.reset();
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH) + text.size() + 2));
+    throwOnEditorFailure();
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_REPLACESEL, static_cast<unsigned long>(0), "");
+    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.constData());
+    SendScintilla(SCI_ENDUNDOACTION);
+    SendScintilla(SCI_SCROLLCARET);
+    return true;
+}
+
+void TMemo::paste()
+{
+    TApplication::runCommand([this] {
+        if (!pasteBoxText())
+            QsciScintilla::paste();
+    });
+}
+
+void TMemo::copy()
+{
+    TApplication::runCommand([this] { QsciScintilla::copy(); });
+}
+
+void TMemo::cut()
+{
+    TApplication::runCommand([this] { QsciScintilla::cut(); });
+}
+
 void TMemo::inputMethodEvent(QInputMethodEvent* event)
 {
-    const QString commit = storable(boxtext::fromOutside(event->commitString(), typingPage()));
-    if (commit == event->commitString())
+    const QByteArray typed = event->commitString().toUtf8();
+    const QByteArray bytes = typable(typed);
+    if (bytes == typed)
         return QsciScintilla::inputMethodEvent(event);
     QInputMethodEvent replaced(event->preeditString(), event->attributes());
-    replaced.setCommitString(commit, event->replacementStart(), event->replacementLength());
+    replaced.setCommitString(QString::fromUtf8(bytes), event->replacementStart(), event->replacementLength());
     QsciScintilla::inputMethodEvent(&replaced);
     event->setAccepted(replaced.isAccepted());
 }
 
 QMimeData* TMemo::toMimeData(const QByteArray& text, bool rectangular) const
 {
-    QMimeData* mime = QsciScintilla::toMimeData(text, rectangular);
-    boxtext::markAsBoxText(*mime, text);
-    return mime;
+    // The plain text for other programs is made when one asks for it: a
+    // copy of a whole big box costs no more than its bytes.
+    return boxtext::toMimeData(text, codePage_, rectangular);
 }
 
 QByteArray TMemo::fromMimeData(const QMimeData* source, bool& rectangular) const
 {
-    QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
     // A box's own copy comes back exact; stray-byte marks in anything else
-    // are characters like any other.
-    if (const std::optional<QByteArray> own = boxtext::boxTextOf(*source))
-        text = *own;
-    else
-        text = boxtext::fromOutside(QString::fromUtf8(text), typingPage()).toUtf8();
-    const QString decoded = QString::fromUtf8(text);
-    const QString stored = storable(decoded);
-    return stored == decoded ? text : stored.toUtf8();
+    // are characters like any other. Either is converted whole before the
+    // editor changes anything, so a failure here leaves the box as it was.
+    if (std::optional<QByteArray> own = boxtext::boxTextOf(*source)) {
+        rectangular = boxtext::isRectangular(*source);
+        return boxtext::storable(*own, typingPage());
+    }
+    return typable(QsciScintilla::fromMimeData(source, rectangular));
 }
 
 void TMemo::contextMenuEvent(QContextMenuEvent* event)
@@ -506,18 +584,49 @@ bool TMemo::event(QEvent* event)
             return true;
         }
     }
-    const bool done = QsciScintilla::event(event);
-    // Edits are told before they are made: what one made is checked once
-    // the event that made it is handled.
-    if (wrapWhenNeeded_)
-        wrapWhenNeeded_->checkEdits();
+    // Nothing a handler throws may reach Qt's event loop, which would end
+    // the program with the user's edits. The box's own handlers convert
+    // what they put in before the editor changes anything, and what the
+    // editor tells while it changes its text cannot throw (LegacyMarks), so
+    // a failure leaves the text and its undo as they were.
+    bool done = true;
+    TApplication::runCommand([&] {
+        done = QsciScintilla::event(event);
+        // Edits are told before they are made: what one made is checked once
+        // the event that made it is handled.
+        if (wrapWhenNeeded_)
+            wrapWhenNeeded_->checkEdits();
+        throwOnEditorFailure();
+    });
     return done;
+}
+
+void TMemo::throwOnEditorFailure()
+{
+    // The editor catches its own failures to allocate (a copy of the
+    // selection, room for a paste) and keeps only a status of them.
+    if (SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK)
+        return;
+    SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
+    throw std::bad_alloc();
+}
+
+bool TMemo::viewportEvent(QEvent* event)
+{
+    // Paints, the mouse and drops, as event() above; the error box waits
+    // until the event is over, as one cannot open inside a paint.
+    try {
+        return QsciScintilla::viewportEvent(event);
+    } catch (...) {
+        TApplication::reportLater(std::current_exception());
+        return true;
+    }
 }
 
 void TMemo::paintEvent(QPaintEvent* event)
 {
     wrapWhenNeeded_->checkEdits();
-    bytemarks::greyVisible(*this, codePage_);
+    bytemarks::greyVisible(*this, codePage_, byLine_);
     QsciScintilla::paintEvent(event);
 }
 
