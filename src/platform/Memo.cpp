@@ -457,7 +457,7 @@ bool TMemo::pasteBoxText()
         return false;
     // Converted whole, and room made for it, before the box changes: a
     // failure here leaves it as it was.
-    const QByteArray text = typable(*own);
+    const QByteArray text = boxtext::storable(*own, typingPage());
     own.reset();
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH) + text.size() + 2));
     throwOnEditorFailure();

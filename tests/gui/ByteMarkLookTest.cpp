@@ -104,6 +104,24 @@ private slots:
         QVERIFY(isBlackLetter(3));
     }
 
+    // A box read line by line names the marks of both kinds: a UTF-8 line's
+    // stray byte is as grey there as a legacy line's unassigned position.
+    void theMarksOfABoxReadLineByLineAreGreyInLinesOfEitherKind()
+    {
+        const std::string_view parts[] = {"HH\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xFFHH\r\n"
+                                          "\xC8\xE2\xE0\x98\xED\r\n"};
+        box()->SetBytesByLine(parts, CodePage::Windows1251);
+        QVERIFY(box()->readByLine());
+        QCOMPARE(nameAt(6), QStringLiteral("xFF"));
+        QVERIFY(isGreyMark(6));
+        QVERIFY(isBlackLetter(5));
+        QVERIFY(isBlackLetter(7));
+        const int legacyLine = 11;  // past the line end's two characters
+        QCOMPARE(nameAt(legacyLine + 3), QStringLiteral("x98"));
+        QVERIFY(isGreyMark(legacyLine + 3));
+        QVERIFY(isBlackLetter(legacyLine + 2));
+    }
+
     void aLetterTypedBetweenTwoMarksIsNotGreyed()
     {
         box()->SetBytes("\xC8\xE0");

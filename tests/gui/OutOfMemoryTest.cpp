@@ -12,11 +12,13 @@
 
 #include <platform/LongWork.h>
 
+#include <QClipboard>
 #include <QMenu>
 #include <QTest>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -37,6 +39,18 @@ std::string names(std::size_t size, const std::string& domain)
         lines += "\xC8\xE2\xE0\xED\xEE\xE2 \xC8\xE2\xE0\xED user" + std::to_string(i)
                  + (i % 8 == 0 ? domain : "@mail.com") + "\r\n";
     return lines;
+}
+
+// The most the process has held in memory so far (VmHWM), in bytes.
+std::size_t peakRss()
+{
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    std::size_t kilobytes = 0;
+    while (status >> field)
+        if (field == "VmHWM:" && status >> kilobytes)
+            break;
+    return kilobytes * 1024;
 }
 
 }  // namespace
@@ -174,6 +188,76 @@ private slots:
         QCOMPARE(boxes.text, QStringLiteral("Out of memory."));
         QCOMPARE(form->Memo1->codePage(), CodePage::Windows1251);
         QVERIFY(form->Memo1->Bytes().view() == lines);
+    }
+
+    // A copy or a paste with no memory for it changes nothing: the box
+    // keeps its text and its undo, and the window says so.
+    void aCopyOrPasteWithoutMemoryKeepsTheBox_data()
+    {
+        QTest::addColumn<bool>("paste");
+        QTest::newRow("copy") << false;
+        QTest::newRow("paste") << true;
+    }
+    void aCopyOrPasteWithoutMemoryKeepsTheBox()
+    {
+        QFETCH(bool, paste);
+        if (underAddressSanitizer)
+            QSKIP("the sanitizer's allocator maps memory of its own");
+        const std::string lines = names(std::size_t(64) << 20, "@mail.ru");
+        TMemo* box = form->Memo1;
+        box->SetBytes(lines, CodePage::Windows1251);
+        box->setFocus();
+        QTest::keyClicks(box, "edited ");
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        if (paste) {
+            QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        }
+        MessageBoxWatcher boxes;
+        {
+            // Room for the box's bookkeeping, not for a second copy of it.
+            AddressSpaceLimit limit(std::size_t(16) << 20);
+            QTest::keyClick(box, paste ? Qt::Key_V : Qt::Key_C, Qt::ControlModifier);
+        }
+        QTRY_COMPARE(boxes.shown, 1);
+        QCOMPARE(boxes.text, QStringLiteral("Out of memory."));
+        QVERIFY(boxBytes() == "edited " + lines);
+        if (!paste)
+            QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+        // The undo is as it was: the typing comes out, nothing else.
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(boxBytes() == lines);
+    }
+
+    // Select all, copy and paste over it in a box of hundreds of megabytes,
+    // by the keys, within the memory the README allows the box: the list
+    // plus three times what was picked, plus 150 MB.
+    void aCopyAndPasteOfABigBoxStaysWithinTheBudget()
+    {
+        if (underAddressSanitizer)
+            QSKIP("the sanitizer's shadow memory is no part of the budget");
+        const std::size_t size = std::size_t(300) << 20;
+        std::size_t boxSize = 0;
+        const std::size_t before = peakRss();
+        {
+            const std::string lines = names(size, "@mail.ru");
+            boxSize = lines.size();
+            form->Memo1->SetBytes(lines, CodePage::Windows1251);
+        }
+        TMemo* box = form->Memo1;
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(static_cast<std::size_t>(box->SendScintilla(QsciScintilla::SCI_GETLENGTH)), boxSize);
+        const std::size_t peak = peakRss();
+        const std::size_t budget = boxSize + 3 * boxSize + (std::size_t(150) << 20);
+        qInfo("peak RSS %.1f MB (%.1f MB before the box), budget %.1f MB", peak / 1048576.0, before / 1048576.0,
+              budget / 1048576.0);
+        QVERIFY(peak - before <= budget);
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(static_cast<std::size_t>(box->SendScintilla(QsciScintilla::SCI_GETLENGTH)), boxSize);
     }
 };
 
