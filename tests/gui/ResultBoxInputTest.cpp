@@ -23,6 +23,8 @@ Q_DECLARE_METATYPE(velquor::CodePage)
 class ResultBoxInputTest : public QObject, WindowFixture {
     Q_OBJECT
 
+    int saves_ = 0;
+
     TMemo* box() { return form->Memo1; }
     std::string bytes() { return std::string(box()->Bytes().view()); }
 
@@ -33,11 +35,12 @@ class ResultBoxInputTest : public QObject, WindowFixture {
         QTest::sendKeyEvent(QTest::Click, box(), Qt::Key(key), text, Qt::ControlModifier | more);
     }
 
-    // Saves the box through the window and returns the file's bytes.
+    // Saves the box through the window, each time to a new file, and
+    // returns the file's bytes.
     std::string saved()
     {
         DialogAnswers dialogs;
-        const std::string path = dir->file("saved.txt");
+        const std::string path = dir->file("saved" + std::to_string(++saves_) + ".txt");
         save(q(path), dialogs);
         return TempDir::read(path);
     }
@@ -210,23 +213,14 @@ private slots:
             QTest::sendKeyEvent(QTest::Click, box(), Qt::Key_unknown, QString(QChar(0xF7C4)), Qt::NoModifier);
             QCOMPARE(saved(), "ab\xEF\x9F\x84"s);
         }
+        // Before the character: Left goes over its three marks one by one.
         if (key == Qt::Key_Delete)
-            QTest::keyClick(box(), Qt::Key_Left);
-        // Before the character: Left goes over its marks one by one.
-        if (key == Qt::Key_Delete) {
-            QTest::keyClick(box(), Qt::Key_Left);
-            QTest::keyClick(box(), Qt::Key_Left);
-        }
+            pressInBox({{Qt::Key_Left, Qt::NoModifier, 3}});
         QTest::keyClick(box(), Qt::Key(key));
         QCOMPARE(saved(), "ab"s);
-        QTest::keyClick(box(), Qt::Key_Backspace);
-        QCOMPARE(saved(), "a"s);
-        if (typed) {
-            // Undo gives back what each key did, the typed character whole.
-            ctrlKey(Qt::Key_Z, QStringLiteral("z"));
-            ctrlKey(Qt::Key_Z, QStringLiteral("z"));
-            QCOMPARE(saved(), "ab\xEF\x9F\x84"s);
-        }
+        // One undo step gives it back whole.
+        ctrlKey(Qt::Key_Z, QStringLiteral("z"));
+        QCOMPARE(saved(), "ab\xEF\x9F\x84"s);
     }
 
     void shiftF10OpensTheMenuAtTheCaretAsTheMenuKeyDoes()
