@@ -459,6 +459,7 @@ bool TMemo::pasteBoxText()
     // failure here leaves it as it was.
     const QByteArray text = boxtext::storable(*own, typingPage());
     own.reset();
+    checkRoomToInsert(text, 0);
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH) + text.size() + 2));
     throwOnEditorFailure();
     SendScintilla(SCI_BEGINUNDOACTION);
@@ -469,22 +470,50 @@ bool TMemo::pasteBoxText()
     return true;
 }
 
+void TMemo::checkRoomToInsert(const QByteArray& text, int copiesHeld) const
+{
+    // The editor grows its text and its line index in a way that leaves
+    // them broken when memory runs out halfway (a block's size is counted
+    // before the block is had), and its undo keeps a copy of what an edit
+    // puts in and takes out. What putting text in over the selection needs
+    // is therefore had and given back first, beside the copies of it held
+    // meanwhile: when it cannot be had, nothing has changed yet.
+    const auto size = static_cast<std::size_t>(text.size());
+    const auto length = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
+    const auto selected =
+        static_cast<std::size_t>(SendScintilla(SCI_GETSELECTIONEND) - SendScintilla(SCI_GETSELECTIONSTART));
+    const std::size_t lines = static_cast<std::size_t>(SendScintilla(SCI_GETLINECOUNT))
+                              + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    // The index holds a position a line and grows by up to a third at once.
+    const std::size_t index = lines * sizeof(std::ptrdiff_t) * 4 / 3;
+    EditorMemory::checkRoomFor(length + size + 2 + index + selected + size * (1 + copiesHeld));
+}
+
+// The menu's commands: the editor keeps its failures to itself, to be
+// shown here.
 void TMemo::paste()
 {
     TApplication::runCommand([this] {
         if (!pasteBoxText())
             QsciScintilla::paste();
+        throwOnEditorFailure();
     });
 }
 
 void TMemo::copy()
 {
-    TApplication::runCommand([this] { QsciScintilla::copy(); });
+    TApplication::runCommand([this] {
+        QsciScintilla::copy();
+        throwOnEditorFailure();
+    });
 }
 
 void TMemo::cut()
 {
-    TApplication::runCommand([this] { QsciScintilla::cut(); });
+    TApplication::runCommand([this] {
+        QsciScintilla::cut();
+        throwOnEditorFailure();
+    });
 }
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event)
@@ -511,11 +540,16 @@ QByteArray TMemo::fromMimeData(const QMimeData* source, bool& rectangular) const
     // A box's own copy comes back exact; stray-byte marks in anything else
     // are characters like any other. Either is converted whole before the
     // editor changes anything, so a failure here leaves the box as it was.
+    QByteArray text;
     if (std::optional<QByteArray> own = boxtext::boxTextOf(*source)) {
         rectangular = boxtext::isRectangular(*source);
-        return boxtext::storable(*own, typingPage());
+        text = boxtext::storable(*own, typingPage());
+    } else {
+        text = typable(QsciScintilla::fromMimeData(source, rectangular));
     }
-    return typable(QsciScintilla::fromMimeData(source, rectangular));
+    // The editor copies it twice more (its line ends, its own form).
+    checkRoomToInsert(text, 2);
+    return text;
 }
 
 void TMemo::contextMenuEvent(QContextMenuEvent* event)

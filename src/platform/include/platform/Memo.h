@@ -114,6 +114,9 @@ private:
     // Takes out the private character whose three marks stand before (or
     // after) the caret; false when there is none.
     bool eraseWholeCharacter(bool before);
+    // Throws std::bad_alloc unless the memory to put text in over the
+    // selection can be had, with copiesHeld more copies of it held meanwhile.
+    void checkRoomToInsert(const QByteArray& text, int copiesHeld) const;
     // Throws std::bad_alloc when the editor has failed to allocate since it
     // was last asked.
     void throwOnEditorFailure();
