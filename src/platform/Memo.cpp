@@ -49,6 +49,28 @@ int latinCommandKey(const QKeyEvent& event)
     return at < 0 ? key : QChar::fromLatin1(latin[at]).toUpper().unicode();
 }
 
+enum class ClipboardKey { none, copy, cut, paste };
+
+// The editor's keys for the clipboard, on any layout.
+ClipboardKey clipboardKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const int key = event.key();
+    if (modifiers == Qt::ShiftModifier)
+        return key == Qt::Key_Insert   ? ClipboardKey::paste
+               : key == Qt::Key_Delete ? ClipboardKey::cut
+                                       : ClipboardKey::none;
+    if (modifiers != Qt::ControlModifier)
+        return ClipboardKey::none;
+    switch (latinCommandKey(event)) {
+    case Qt::Key_C:
+    case Qt::Key_Insert: return ClipboardKey::copy;
+    case Qt::Key_X: return ClipboardKey::cut;
+    case Qt::Key_V: return ClipboardKey::paste;
+    default: return ClipboardKey::none;
+    }
+}
+
 }  // namespace
 
 TMemo::TMemo(QWidget* parent) : QsciScintilla(parent), legacyMarks_(new LegacyMarks(*this))
@@ -376,14 +398,14 @@ void TMemo::keyPressEvent(QKeyEvent* event)
         contextMenuEvent(&menu);
         return;
     }
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if ((modifiers == Qt::ShiftModifier && event->key() == Qt::Key_Insert)
-        || (modifiers == Qt::ControlModifier && latinCommandKey(*event) == Qt::Key_V)) {
-        if (pasteBoxText()) {
-            event->accept();
-            return;
-        }
+    // The keys do what the menu's commands do.
+    switch (clipboardKey(*event)) {
+    case ClipboardKey::copy: copy(); return event->accept();
+    case ClipboardKey::cut: cut(); return event->accept();
+    case ClipboardKey::paste: paste(); return event->accept();
+    case ClipboardKey::none: break;
     }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers == Qt::NoModifier && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
         && eraseWholeCharacter(event->key() == Qt::Key_Backspace)) {
         event->accept();
@@ -460,7 +482,7 @@ bool TMemo::pasteBoxText()
     const QByteArray text = boxtext::storable(*own, typingPage());
     own.reset();
     checkRoomToInsert(text, 0);
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH) + text.size() + 2));
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(lengthAfterInsert(text) + 2));
     throwOnEditorFailure();
     SendScintilla(SCI_BEGINUNDOACTION);
     SendScintilla(SCI_REPLACESEL, static_cast<unsigned long>(0), "");
@@ -479,14 +501,35 @@ void TMemo::checkRoomToInsert(const QByteArray& text, int copiesHeld) const
     // is therefore had and given back first, beside the copies of it held
     // meanwhile: when it cannot be had, nothing has changed yet.
     const auto size = static_cast<std::size_t>(text.size());
-    const auto length = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
     const auto selected =
         static_cast<std::size_t>(SendScintilla(SCI_GETSELECTIONEND) - SendScintilla(SCI_GETSELECTIONSTART));
     const std::size_t lines = static_cast<std::size_t>(SendScintilla(SCI_GETLINECOUNT))
                               + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     // The index holds a position a line and grows by up to a third at once.
     const std::size_t index = lines * sizeof(std::ptrdiff_t) * 4 / 3;
-    EditorMemory::checkRoomFor(length + size + 2 + index + selected + size * (1 + copiesHeld));
+    EditorMemory::checkRoomFor(lengthAfterInsert(text) + 2 + index + selected + size * (1 + copiesHeld));
+}
+
+std::size_t TMemo::lengthAfterInsert(const QByteArray& text) const
+{
+    return static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH) - SendScintilla(SCI_GETSELECTIONEND)
+                                    + SendScintilla(SCI_GETSELECTIONSTART) + text.size());
+}
+
+bool TMemo::copyBoxText()
+{
+    // The selection goes to the clipboard as it is: the editor's own copy
+    // would copy it twice on the way, three times a box's size at once for
+    // a copy of a whole big box.
+    if (SendScintilla(SCI_GETSELECTIONS) != 1 || SendScintilla(SCI_SELECTIONISRECTANGLE) != 0
+        || SendScintilla(SCI_GETSELECTIONEMPTY) != 0)
+        return false;
+    const long from = SendScintilla(SCI_GETSELECTIONSTART);
+    const long length = SendScintilla(SCI_GETSELECTIONEND) - from;
+    const auto* text =
+        reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), length));
+    QApplication::clipboard()->setMimeData(toMimeData(QByteArray(text, length), false));
+    return true;
 }
 
 // The menu's commands: the editor keeps its failures to itself, to be
@@ -503,7 +546,8 @@ void TMemo::paste()
 void TMemo::copy()
 {
     TApplication::runCommand([this] {
-        QsciScintilla::copy();
+        if (!copyBoxText())
+            QsciScintilla::copy();
         throwOnEditorFailure();
     });
 }
@@ -511,7 +555,10 @@ void TMemo::copy()
 void TMemo::cut()
 {
     TApplication::runCommand([this] {
-        QsciScintilla::cut();
+        if (!isReadOnly() && copyBoxText())
+            SendScintilla(SCI_CLEAR);
+        else
+            QsciScintilla::cut();
         throwOnEditorFailure();
     });
 }

@@ -108,9 +108,14 @@ private:
     // Typed or pasted UTF-8 text from outside as the box stores it where it
     // goes in (boxtext::fromOutside, then boxtext::storable).
     QByteArray typable(const QByteArray& utf8) const;
+    // Copies a plain selection to the clipboard; false when it is the
+    // editor's to copy.
+    bool copyBoxText();
     // Pastes a box's own copy, when the clipboard holds one a plain paste
     // can take; false when it is the editor's to paste.
     bool pasteBoxText();
+    // The box's length once text has replaced the selection.
+    std::size_t lengthAfterInsert(const QByteArray& text) const;
     // Takes out the private character whose three marks stand before (or
     // after) the caret; false when there is none.
     bool eraseWholeCharacter(bool before);
