@@ -236,12 +236,6 @@ QByteArray storable(const QByteArray& utf8, velquor::CodePage page)
     return stored;
 }
 
-int wholeCharacterBefore(const char* begin, const char* end)
-{
-    constexpr int span = 9;
-    return end - begin >= span ? wholeCharacterAt(end - span, end) == span ? span : 0 : 0;
-}
-
 int wholeCharacterAt(const char* at, const char* end)
 {
     // The marks of EF, 9E or 9F, and a trailing byte: in a UTF-8 file those

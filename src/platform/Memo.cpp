@@ -685,8 +685,10 @@ bool TMemo::event(QEvent* event)
 void TMemo::throwOnEditorFailure()
 {
     // The editor catches its own failures to allocate (a copy of the
-    // selection, room for a paste) and keeps only a status of them.
-    if (SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK)
+    // selection, room for a paste) and keeps only a status of them, beside
+    // its warnings, which are no failure.
+    const long status = SendScintilla(SCI_GETSTATUS);
+    if (status == SC_STATUS_OK || status >= SC_STATUS_WARN_START)
         return;
     SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
     throw std::bad_alloc();

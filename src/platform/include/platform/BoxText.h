@@ -42,11 +42,9 @@ QByteArray fromOutside(const QByteArray& utf8, velquor::CodePage page);
 // that what is shown is what is saved.
 QByteArray storable(const QByteArray& utf8, velquor::CodePage page);
 
-// How many bytes before end (0, or 9) the private character whose three
+// How many bytes from at on (0, or 9) the private character whose three
 // bytes the box shows as three marks takes: such a character, typed or read
 // from the list, is one character of the file.
-int wholeCharacterBefore(const char* begin, const char* end);
-// The same, from at on.
 int wholeCharacterAt(const char* at, const char* end);
 
 }  // namespace boxtext
