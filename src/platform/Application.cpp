@@ -12,6 +12,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
 
@@ -87,6 +88,16 @@ void TApplication::runCommand(const std::function<void()>& command)
         message = QStringLiteral("Unknown error");
     }
     showError(message);
+}
+
+void TApplication::reportLater(const std::exception_ptr& failure) noexcept
+{
+    try {
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [failure] { runCommand([&] { std::rethrow_exception(failure); }); });
+    } catch (...) {
+        // Not even the room to say so: the failure has been undone already.
+    }
 }
 
 QString TApplication::errorBoxText(const QString& message)

@@ -1,29 +1,161 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/BoxText.h"
 
+#include "platform/Application.h"
+
 #include <velquor/Transcode.h>
 
+#include <QMetaType>
 #include <QMimeData>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstring>
+#include <exception>
 
 namespace {
 
 // Only boxes write or read it; text/plain beside it is for everyone else.
 const QString boxTextFormat = QStringLiteral("application/x-velquor-box-text");
+const QString plainTextFormat = QStringLiteral("text/plain");
+// The editor's own marks of a block selection, on either desktop.
+const QString rectangularFormat = QStringLiteral("text/x-qscintilla-rectangular");
+const QString rectangularWindowsFormat = QStringLiteral("MSDEVColumnSelect");
 
-bool isByteMark(char32_t c) { return c >= velquor::firstByteMark && c <= velquor::lastByteMark; }
+const char replacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+// A byte mark's three bytes, EF 9E/9F xx, at p.
+bool isByteMark(const unsigned char* p, const unsigned char* end)
+{
+    return end - p >= 3 && p[0] == 0xEF && (p[1] & 0xFE) == 0x9E && (p[2] & 0xC0) == 0x80;
+}
+
+// A C1 control (C2 80..9F) at p: in a single-byte box, the mark of a
+// position the code page leaves unassigned.
+bool isUnassignedMark(const unsigned char* p, const unsigned char* end)
+{
+    return end - p >= 2 && p[0] == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F;
+}
+
+int markLength(const unsigned char* p, const unsigned char* end, velquor::CodePage page)
+{
+    if (isByteMark(p, end))
+        return 3;
+    return page != velquor::CodePage::Utf8 && isUnassignedMark(p, end) ? 2 : 0;
+}
+
+// The character of valid UTF-8 at p, and its length.
+char32_t decode(const unsigned char* p, const unsigned char* end, int& length)
+{
+    const unsigned char b = *p;
+    length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    if (end - p < length) {
+        length = 1;
+        return 0xFFFD;
+    }
+    if (length == 1)
+        return b;
+    char32_t c = b & (0x7F >> length);
+    for (int i = 1; i < length; ++i)
+        c = (c << 6) | (p[i] & 0x3F);
+    return c;
+}
+
+const unsigned char* bytesOf(const QByteArray& text)
+{
+    return reinterpret_cast<const unsigned char*>(text.constData());
+}
+
+// The byte a byte mark's three bytes at p stand for.
+unsigned char markedByte(const unsigned char* p)
+{
+    return static_cast<unsigned char>(0x80 | ((p[1] & 0x01) << 6) | (p[2] & 0x3F));
+}
+
+class BoxMimeData : public QMimeData {
+public:
+    BoxMimeData(QByteArray display, velquor::CodePage page, bool rectangular)
+        : display_(std::move(display)), page_(page), rectangular_(rectangular)
+    {
+    }
+
+    QStringList formats() const override
+    {
+        QStringList formats{boxTextFormat, plainTextFormat};
+        if (rectangular_)
+            formats << rectangularFormat;
+        return formats;
+    }
+
+    bool hasFormat(const QString& format) const override
+    {
+        return format == boxTextFormat || format == plainTextFormat || (rectangular_ && format == rectangularFormat);
+    }
+
+protected:
+    // Asked by the desktop's clipboard while it serves another program, out
+    // of any command: a failure gives that program nothing, and the user
+    // the error once the event is over.
+    QVariant retrieveData(const QString& format, QMetaType type) const override
+    {
+        try {
+            if (format == boxTextFormat)
+                return display_;
+            if (format == plainTextFormat) {
+                const QByteArray plain = boxtext::plainText(display_, page_);
+                if (type.id() == QMetaType::QString)
+                    return QString::fromUtf8(plain);
+                return plain;
+            }
+            if (rectangular_ && format == rectangularFormat)
+                return QByteArray();
+        } catch (...) {
+            TApplication::reportLater(std::current_exception());
+        }
+        return {};
+    }
+
+private:
+    QByteArray display_;
+    velquor::CodePage page_;
+    bool rectangular_;
+};
 
 }  // namespace
 
 namespace boxtext {
 
-void markAsBoxText(QMimeData& mime, const QByteArray& display)
+QMimeData* toMimeData(const QByteArray& display, velquor::CodePage page, bool rectangular)
 {
-    QList<uint> characters = QString::fromUtf8(display).toUcs4();
-    for (uint& c : characters)
-        if (isByteMark(c))
-            c = 0xFFFD;
-    mime.setText(QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), characters.size()));
-    mime.setData(boxTextFormat, display);
+    return new BoxMimeData(display, page, rectangular);
+}
+
+QByteArray plainText(const QByteArray& display, velquor::CodePage page)
+{
+    const unsigned char* const begin = bytesOf(display);
+    const unsigned char* const end = begin + display.size();
+    const unsigned char* p = begin;
+    while (p < end && markLength(p, end, page) == 0)
+        ++p;
+    if (p == end)
+        return display;
+    // A mark of three bytes leaves as three; one of two grows by one.
+    QByteArray plain;
+    plain.reserve(display.size() + (page == velquor::CodePage::Utf8 ? 0 : display.size() / 2 + 1));
+    const unsigned char* copied = begin;
+    for (; p < end;) {
+        const int mark = markLength(p, end, page);
+        if (mark == 0) {
+            ++p;
+            continue;
+        }
+        plain.append(reinterpret_cast<const char*>(copied), p - copied);
+        plain.append(replacement, 3);
+        p += mark;
+        copied = p;
+    }
+    plain.append(reinterpret_cast<const char*>(copied), end - copied);
+    return plain;
 }
 
 std::optional<QByteArray> boxTextOf(const QMimeData& source)
@@ -33,29 +165,89 @@ std::optional<QByteArray> boxTextOf(const QMimeData& source)
     return source.data(boxTextFormat);
 }
 
-QString fromOutside(const QString& text, velquor::CodePage page)
+bool isRectangular(const QMimeData& source)
+{
+    return source.hasFormat(rectangularFormat) || source.hasFormat(rectangularWindowsFormat);
+}
+
+QByteArray fromOutside(const QByteArray& utf8, velquor::CodePage page)
 {
     if (page != velquor::CodePage::Utf8)
-        return text;
-    const QList<uint> characters = text.toUcs4();
-    bool any = false;
-    for (const uint c : characters)
-        any |= isByteMark(c);
-    if (!any)
-        return text;
-    QList<uint> marked;
-    marked.reserve(characters.size() + 8);
-    for (const uint c : characters) {
-        if (!isByteMark(c)) {
-            marked.push_back(c);
+        return utf8;
+    const unsigned char* const begin = bytesOf(utf8);
+    const unsigned char* const end = begin + utf8.size();
+    const unsigned char* p = begin;
+    while (p < end && !isByteMark(p, end))
+        ++p;
+    if (p == end)
+        return utf8;
+    // Each of the three bytes becomes a mark of three.
+    QByteArray marked;
+    marked.reserve(utf8.size() + 16);
+    const unsigned char* copied = begin;
+    for (; p < end;) {
+        if (!isByteMark(p, end)) {
+            ++p;
             continue;
         }
-        // The three bytes EF 9E/9F xx of the character, each its own mark.
-        const QByteArray bytes = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1).toUtf8();
-        for (const char b : bytes)
-            marked.push_back(velquor::byteMarkFor(static_cast<unsigned char>(b)));
+        marked.append(reinterpret_cast<const char*>(copied), p - copied);
+        for (int i = 0; i < 3; ++i) {
+            const char32_t mark = velquor::byteMarkFor(p[i]);
+            const char bytes[] = {static_cast<char>(0xE0 | (mark >> 12)),
+                                  static_cast<char>(0x80 | ((mark >> 6) & 0x3F)),
+                                  static_cast<char>(0x80 | (mark & 0x3F))};
+            marked.append(bytes, 3);
+        }
+        p += 3;
+        copied = p;
     }
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(marked.constData()), marked.size());
+    marked.append(reinterpret_cast<const char*>(copied), end - copied);
+    return marked;
+}
+
+QByteArray storable(const QByteArray& utf8, velquor::CodePage page)
+{
+    const unsigned char* const begin = bytesOf(utf8);
+    const unsigned char* const end = begin + utf8.size();
+    QByteArray stored;
+    bool changed = false;
+    const unsigned char* copied = begin;
+    for (const unsigned char* p = begin; p < end;) {
+        if (*p < 0x80 && *p != 0) {
+            ++p;
+            continue;
+        }
+        int length = 1;
+        const char32_t c = decode(p, end, length);
+        if (!velquor::canEncode(c, page)) {
+            if (!changed) {
+                stored.reserve(utf8.size());
+                changed = true;
+            }
+            stored.append(reinterpret_cast<const char*>(copied), p - copied);
+            stored.append('?');
+            copied = p + length;
+        }
+        p += length;
+    }
+    if (!changed)
+        return utf8;
+    stored.append(reinterpret_cast<const char*>(copied), end - copied);
+    return stored;
+}
+
+int wholeCharacterAt(const char* at, const char* end)
+{
+    // The marks of EF, 9E or 9F, and a trailing byte: in a UTF-8 file those
+    // three bytes are always one private character.
+    const auto* p = reinterpret_cast<const unsigned char*>(at);
+    const auto* const stop = reinterpret_cast<const unsigned char*>(end);
+    if (!isByteMark(p, stop) || !isByteMark(p + 3, stop) || !isByteMark(p + 6, stop))
+        return 0;
+    const unsigned char lead = markedByte(p);
+    const unsigned char second = markedByte(p + 3);
+    const unsigned char last = markedByte(p + 6);
+    return lead == 0xEF && (second & 0xFE) == 0x9E && (last & 0xC0) == 0x80 ? 9 : 0;
 }
 
 }  // namespace boxtext

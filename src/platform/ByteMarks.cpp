@@ -48,10 +48,15 @@ void setName(QsciScintillaBase& editor, char32_t c, unsigned byte)
 // single-byte box, the C1 controls an unassigned byte shows as (C2 80..9F).
 // A C1 control in a UTF-8 box is a character of the list, named by the
 // editor as such.
-int markLength(const unsigned char* p, const unsigned char* end, velquor::CodePage page)
+// In a box read line by line both kinds are there: the UTF-8 lines' marks,
+// and the legacy lines' unassigned positions (named throughout the box).
+int markLength(const unsigned char* p, const unsigned char* end, velquor::CodePage page, bool byLine)
 {
+    if ((page == velquor::CodePage::Utf8 || byLine) && end - p >= 3 && p[0] == 0xEF && (p[1] & 0xFE) == 0x9E
+        && (p[2] & 0xC0) == 0x80)
+        return 3;
     if (page == velquor::CodePage::Utf8)
-        return end - p >= 3 && p[0] == 0xEF && (p[1] & 0xFE) == 0x9E && (p[2] & 0xC0) == 0x80 ? 3 : 0;
+        return 0;
     return end - p >= 2 && p[0] == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F ? 2 : 0;
 }
 
@@ -70,7 +75,7 @@ void name(QsciScintillaBase& editor, velquor::CodePage page)
     editor.SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, greyIndicator, grey);
 }
 
-void greyVisible(QsciScintillaBase& editor, velquor::CodePage page)
+void greyVisible(QsciScintillaBase& editor, velquor::CodePage page, bool byLine)
 {
     using Sci = QsciScintillaBase;
     const QWidget* view = editor.viewport();
@@ -91,7 +96,7 @@ void greyVisible(QsciScintillaBase& editor, velquor::CodePage page)
         editor.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
     const unsigned char* const end = text + (to - from);
     for (const unsigned char* p = text; p < end;) {
-        const int mark = markLength(p, end, page);
+        const int mark = markLength(p, end, page, byLine);
         const long at = from + (p - text);
         if (mark == 0) {
             ++p;

@@ -199,3 +199,12 @@ void EditorMemory::giveBackKept()
 void EditorMemory::giveBackKept() {}
 
 #endif
+
+void EditorMemory::checkRoomFor(std::size_t size)
+{
+    // Called as a function, not through a new-expression, which the
+    // compiler may leave out along with its delete.
+    ::operator delete(::operator new(size));
+    // Not kept: the block that is to be had next may be of another size.
+    giveBackKept();
+}

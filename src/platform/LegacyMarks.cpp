@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/LegacyMarks.h"
 
+#include "platform/Application.h"
+
 #include <velquor/WidenedPosition.h>
 
 #include <Qsci/qsciscintillabase.h>
 
 #include <algorithm>
+#include <exception>
 
 LegacyMarks::LegacyMarks(QsciScintillaBase& editor) : QObject(&editor), editor_(editor)
 {
@@ -56,7 +59,7 @@ bool LegacyMarks::legacyAt(long position) const
     return at >= 0 && legacy_.marked(static_cast<std::size_t>(at));
 }
 
-void LegacyMarks::modified(int toldPosition, int type, int toldLength)
+void LegacyMarks::modified(int toldPosition, int type, int toldLength) noexcept
 {
     const bool insert = type & QsciScintillaBase::SC_MOD_BEFOREINSERT;
     if (!insert && !(type & QsciScintillaBase::SC_MOD_BEFOREDELETE))
@@ -74,13 +77,35 @@ void LegacyMarks::modified(int toldPosition, int type, int toldLength)
     const std::size_t length = velquor::widenedPosition(
         toldLength, recorded ? static_cast<std::size_t>(recorded->length) : selectionEnd - selectionStart,
         insert ? textLength : textLength - std::min(position, textLength));
-    // Told before each edit: the stretches move with it there and then.
-    if (insert) {
-        const std::vector<Run> runs = insertedRuns(static_cast<long>(position), type, static_cast<long>(length));
-        legacy_.insert(position, runs);
-    } else {
-        noteDeletion(static_cast<long>(position), type, static_cast<long>(length));
-        legacy_.erase(position, length);
+    // Told before each edit, which the editor makes whatever happens here:
+    // the stretches must move with it there and then, or the text after it
+    // would be saved in the wrong pages. So every allocation comes before
+    // the stretches change (the history, the runs, room for their marks),
+    // and when one fails the edit is followed the one way that needs no
+    // memory: its text takes the page of the text before it, as typed text
+    // does (erasing, or marking a run like its neighbour, moves bounds
+    // without adding any), and the history of pages starts anew (undo gives
+    // undone text the page of its line). The user is told once the event
+    // is over; the editor's text and undo are its own and stay whole.
+    try {
+        if (insert) {
+            const std::vector<Run> runs = insertedRuns(static_cast<long>(position), type, static_cast<long>(length));
+            legacy_.reserve(runs.size());
+            legacy_.insert(position, runs);
+        } else {
+            noteDeletion(static_cast<long>(position), type, static_cast<long>(length));
+            legacy_.erase(position, length);
+        }
+    } catch (...) {
+        history_.clear();
+        done_ = 0;
+        if (insert) {
+            const Run typed[] = {{length, legacyAt(static_cast<long>(position))}};
+            legacy_.insert(position, typed);
+        } else {
+            legacy_.erase(position, length);
+        }
+        TApplication::reportLater(std::current_exception());
     }
 }
 

@@ -17,6 +17,8 @@
 #include <velquor/MixedLines.h>
 
 #include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -26,9 +28,11 @@
 #include <QMimeData>
 #include <QPointer>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace {
@@ -44,6 +48,28 @@ int latinCommandKey(const QKeyEvent& event)
     const int key = event.key();
     const qsizetype at = key > 0xFF && key <= 0xFFFF ? russian.indexOf(QChar(key).toUpper()) : -1;
     return at < 0 ? key : QChar::fromLatin1(latin[at]).toUpper().unicode();
+}
+
+enum class ClipboardKey { none, copy, cut, paste };
+
+// The editor's keys for the clipboard, on any layout.
+ClipboardKey clipboardKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const int key = event.key();
+    if (modifiers == Qt::ShiftModifier)
+        return key == Qt::Key_Insert   ? ClipboardKey::paste
+               : key == Qt::Key_Delete ? ClipboardKey::cut
+                                       : ClipboardKey::none;
+    if (modifiers != Qt::ControlModifier)
+        return ClipboardKey::none;
+    switch (latinCommandKey(event)) {
+    case Qt::Key_C:
+    case Qt::Key_Insert: return ClipboardKey::copy;
+    case Qt::Key_X: return ClipboardKey::cut;
+    case Qt::Key_V: return ClipboardKey::paste;
+    default: return ClipboardKey::none;
+    }
 }
 
 }  // namespace
@@ -432,20 +458,10 @@ velquor::CodePage TMemo::typingPage() const
     return legacyMarks_->legacyAt(at) ? codePage_ : velquor::CodePage::Utf8;
 }
 
-QString TMemo::storable(const QString& text) const
+QByteArray TMemo::typable(const QByteArray& utf8) const
 {
     const velquor::CodePage page = typingPage();
-    QList<uint> characters = text.toUcs4();
-    bool changed = false;
-    for (uint& c : characters) {
-        if (!velquor::canEncode(c, page)) {
-            c = '?';
-            changed = true;
-        }
-    }
-    if (!changed)
-        return text;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), characters.size());
+    return boxtext::storable(boxtext::fromOutside(utf8, page), page);
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event)
@@ -454,6 +470,19 @@ void TMemo::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos(), event->modifiers());
         contextMenuEvent(&menu);
+        return;
+    }
+    // The keys do what the menu's commands do.
+    switch (clipboardKey(*event)) {
+    case ClipboardKey::copy: copy(); return event->accept();
+    case ClipboardKey::cut: cut(); return event->accept();
+    case ClipboardKey::paste: paste(); return event->accept();
+    case ClipboardKey::none: break;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
+        && eraseWholeCharacter(event->key() == Qt::Key_Backspace)) {
+        event->accept();
         return;
     }
     // With Ctrl held a key is a command, never a character: the desktop
@@ -465,13 +494,14 @@ void TMemo::keyPressEvent(QKeyEvent* event)
         event->setAccepted(command.isAccepted());
         return;
     }
-    const QString text = storable(boxtext::fromOutside(event->text(), typingPage()));
-    if (text == event->text())
+    const QByteArray typed = event->text().toUtf8();
+    const QByteArray bytes = typable(typed);
+    if (bytes == typed)
         return QsciScintilla::keyPressEvent(event);
+    const QString text = QString::fromUtf8(bytes);
     // The editor types printable characters only; the marks standing for a
-    // typed character's own bytes go in as a paste would.
+    // typed character's own bytes go in as a paste would, one edit.
     if (!text.isEmpty() && !text.front().isPrint()) {
-        const QByteArray bytes = text.toUtf8();
         SendScintilla(SCI_REPLACESEL, static_cast<unsigned long>(0), bytes.constData());
         event->accept();
         return;
@@ -482,36 +512,165 @@ void TMemo::keyPressEvent(QKeyEvent* event)
     event->setAccepted(replaced.isAccepted());
 }
 
+bool TMemo::eraseWholeCharacter(bool before)
+{
+    // A private character (U+F780..U+F7FF) of a UTF-8 line is shown as the
+    // marks of its three bytes, typed or read from the list alike: the
+    // marks are what the box shows stray bytes with, and a box that showed
+    // it as one character would save that character as one stray byte. It
+    // is still one character of the file, and one key takes it out whole,
+    // so that no edit leaves a byte of it behind as a stray byte.
+    if (typingPage() != velquor::CodePage::Utf8 || SendScintilla(SCI_GETSELECTIONEMPTY) == 0
+        || SendScintilla(SCI_GETSELECTIONS) != 1)
+        return false;
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long length = SendScintilla(SCI_GETLENGTH);
+    constexpr long span = 9;
+    const long from = before ? std::max(0l, caret - span) : caret;
+    const long to = before ? caret : std::min(length, caret + span);
+    if (to - from != span)
+        return false;
+    const auto* text =
+        reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), span));
+    if (boxtext::wholeCharacterAt(text, text + span) != span)
+        return false;
+    SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(from), span);
+    return true;
+}
+
+bool TMemo::pasteBoxText()
+{
+    // A box's own text, which may be the whole of a box of hundreds of
+    // megabytes, goes in as it is: the editor's own paste would copy it
+    // twice more on the way, to convert line ends it already has right.
+    if (isReadOnly() || SendScintilla(SCI_GETSELECTIONS) != 1 || SendScintilla(SCI_SELECTIONISRECTANGLE) != 0)
+        return false;
+    const QMimeData* source = QApplication::clipboard()->mimeData();
+    if (!source || boxtext::isRectangular(*source))
+        return false;
+    std::optional<QByteArray> own = boxtext::boxTextOf(*source);
+    if (!own)
+        return false;
+    // Converted whole, and room made for it, before the box changes: a
+    // failure here leaves it as it was.
+    const QByteArray text = boxtext::storable(*own, typingPage());
+    own.reset();
+    checkRoomToInsert(text, 0);
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(lengthAfterInsert(text) + 2));
+    throwOnEditorFailure();
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_REPLACESEL, static_cast<unsigned long>(0), "");
+    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.constData());
+    SendScintilla(SCI_ENDUNDOACTION);
+    SendScintilla(SCI_SCROLLCARET);
+    return true;
+}
+
+void TMemo::checkRoomToInsert(const QByteArray& text, int copiesHeld) const
+{
+    // The editor grows its text and its line index in a way that leaves
+    // them broken when memory runs out halfway (a block's size is counted
+    // before the block is had), and its undo keeps a copy of what an edit
+    // puts in and takes out. What putting text in over the selection needs
+    // is therefore had and given back first, beside the copies of it held
+    // meanwhile: when it cannot be had, nothing has changed yet.
+    const auto size = static_cast<std::size_t>(text.size());
+    const auto selected =
+        static_cast<std::size_t>(SendScintilla(SCI_GETSELECTIONEND) - SendScintilla(SCI_GETSELECTIONSTART));
+    const std::size_t lines = static_cast<std::size_t>(SendScintilla(SCI_GETLINECOUNT))
+                              + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    // The index holds a position a line and grows by up to a third at once.
+    const std::size_t index = lines * sizeof(std::ptrdiff_t) * 4 / 3;
+    EditorMemory::checkRoomFor(lengthAfterInsert(text) + 2 + index + selected + size * (1 + copiesHeld));
+}
+
+std::size_t TMemo::lengthAfterInsert(const QByteArray& text) const
+{
+    return static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH) - SendScintilla(SCI_GETSELECTIONEND)
+                                    + SendScintilla(SCI_GETSELECTIONSTART) + text.size());
+}
+
+bool TMemo::copyBoxText()
+{
+    // The selection goes to the clipboard as it is: the editor's own copy
+    // would copy it twice on the way, three times a box's size at once for
+    // a copy of a whole big box.
+    if (SendScintilla(SCI_GETSELECTIONS) != 1 || SendScintilla(SCI_SELECTIONISRECTANGLE) != 0
+        || SendScintilla(SCI_GETSELECTIONEMPTY) != 0)
+        return false;
+    const long from = SendScintilla(SCI_GETSELECTIONSTART);
+    const long length = SendScintilla(SCI_GETSELECTIONEND) - from;
+    const auto* text =
+        reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), length));
+    QApplication::clipboard()->setMimeData(toMimeData(QByteArray(text, length), false));
+    return true;
+}
+
+// The menu's commands: the editor keeps its failures to itself, to be
+// shown here.
+void TMemo::paste()
+{
+    TApplication::runCommand([this] {
+        if (!pasteBoxText())
+            QsciScintilla::paste();
+        throwOnEditorFailure();
+    });
+}
+
+void TMemo::copy()
+{
+    TApplication::runCommand([this] {
+        if (!copyBoxText())
+            QsciScintilla::copy();
+        throwOnEditorFailure();
+    });
+}
+
+void TMemo::cut()
+{
+    TApplication::runCommand([this] {
+        if (!isReadOnly() && copyBoxText())
+            SendScintilla(SCI_CLEAR);
+        else
+            QsciScintilla::cut();
+        throwOnEditorFailure();
+    });
+}
+
 void TMemo::inputMethodEvent(QInputMethodEvent* event)
 {
-    const QString commit = storable(boxtext::fromOutside(event->commitString(), typingPage()));
-    if (commit == event->commitString())
+    const QByteArray typed = event->commitString().toUtf8();
+    const QByteArray bytes = typable(typed);
+    if (bytes == typed)
         return QsciScintilla::inputMethodEvent(event);
     QInputMethodEvent replaced(event->preeditString(), event->attributes());
-    replaced.setCommitString(commit, event->replacementStart(), event->replacementLength());
+    replaced.setCommitString(QString::fromUtf8(bytes), event->replacementStart(), event->replacementLength());
     QsciScintilla::inputMethodEvent(&replaced);
     event->setAccepted(replaced.isAccepted());
 }
 
 QMimeData* TMemo::toMimeData(const QByteArray& text, bool rectangular) const
 {
-    QMimeData* mime = QsciScintilla::toMimeData(text, rectangular);
-    boxtext::markAsBoxText(*mime, text);
-    return mime;
+    // The plain text for other programs is made when one asks for it: a
+    // copy of a whole big box costs no more than its bytes.
+    return boxtext::toMimeData(text, codePage_, rectangular);
 }
 
 QByteArray TMemo::fromMimeData(const QMimeData* source, bool& rectangular) const
 {
-    QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
     // A box's own copy comes back exact; stray-byte marks in anything else
-    // are characters like any other.
-    if (const std::optional<QByteArray> own = boxtext::boxTextOf(*source))
-        text = *own;
-    else
-        text = boxtext::fromOutside(QString::fromUtf8(text), typingPage()).toUtf8();
-    const QString decoded = QString::fromUtf8(text);
-    const QString stored = storable(decoded);
-    return stored == decoded ? text : stored.toUtf8();
+    // are characters like any other. Either is converted whole before the
+    // editor changes anything, so a failure here leaves the box as it was.
+    QByteArray text;
+    if (std::optional<QByteArray> own = boxtext::boxTextOf(*source)) {
+        rectangular = boxtext::isRectangular(*source);
+        text = boxtext::storable(*own, typingPage());
+    } else {
+        text = typable(QsciScintilla::fromMimeData(source, rectangular));
+    }
+    // The editor copies it twice more (its line ends, its own form).
+    checkRoomToInsert(text, 2);
+    return text;
 }
 
 void TMemo::contextMenuEvent(QContextMenuEvent* event)
@@ -590,18 +749,51 @@ bool TMemo::event(QEvent* event)
             return true;
         }
     }
-    const bool done = QsciScintilla::event(event);
-    // Edits are told before they are made: what one made is checked once
-    // the event that made it is handled.
-    if (wrapWhenNeeded_)
-        wrapWhenNeeded_->checkEdits();
+    // Nothing a handler throws may reach Qt's event loop, which would end
+    // the program with the user's edits. The box's own handlers convert
+    // what they put in before the editor changes anything, and what the
+    // editor tells while it changes its text cannot throw (LegacyMarks), so
+    // a failure leaves the text and its undo as they were.
+    bool done = true;
+    TApplication::runCommand([&] {
+        done = QsciScintilla::event(event);
+        // Edits are told before they are made: what one made is checked once
+        // the event that made it is handled.
+        if (wrapWhenNeeded_)
+            wrapWhenNeeded_->checkEdits();
+        throwOnEditorFailure();
+    });
     return done;
+}
+
+void TMemo::throwOnEditorFailure()
+{
+    // The editor catches its own failures to allocate (a copy of the
+    // selection, room for a paste) and keeps only a status of them, beside
+    // its warnings, which are no failure.
+    const long status = SendScintilla(SCI_GETSTATUS);
+    if (status == SC_STATUS_OK || status >= SC_STATUS_WARN_START)
+        return;
+    SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
+    throw std::bad_alloc();
+}
+
+bool TMemo::viewportEvent(QEvent* event)
+{
+    // Paints, the mouse and drops, as event() above; the error box waits
+    // until the event is over, as one cannot open inside a paint.
+    try {
+        return QsciScintilla::viewportEvent(event);
+    } catch (...) {
+        TApplication::reportLater(std::current_exception());
+        return true;
+    }
 }
 
 void TMemo::paintEvent(QPaintEvent* event)
 {
     wrapWhenNeeded_->checkEdits();
-    bytemarks::greyVisible(*this, codePage_);
+    bytemarks::greyVisible(*this, codePage_, byLine_);
     QsciScintilla::paintEvent(event);
 }
 

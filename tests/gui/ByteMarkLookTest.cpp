@@ -104,6 +104,27 @@ private slots:
         QVERIFY(isBlackLetter(3));
     }
 
+    // A box read line by line names the marks of both kinds: a UTF-8 line's
+    // stray byte is as grey there as a legacy line's unassigned position.
+    void theMarksOfABoxReadLineByLineAreGreyInLinesOfEitherKind()
+    {
+        // A UTF-8 line with one stray byte (enough letters around it to be
+        // read as UTF-8), then a Windows-1251 line.
+        const std::string_view parts[] = {"HH\xFFHH \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0\x98\xD0\xB2\xD0\xB0"
+                                          "\xD0\xBD\xD0\xBE\xD0\xB2\r\n"
+                                          "\xC8\xE2\xE0\x98\xED\r\n"};
+        box()->SetBytesByLine(parts, CodePage::Windows1251);
+        QVERIFY(box()->readByLine());
+        QCOMPARE(nameAt(2), QStringLiteral("xFF"));
+        QVERIFY(isGreyMark(2));
+        QVERIFY(isBlackLetter(1));
+        QVERIFY(isBlackLetter(3));
+        const int legacyLine = 19;  // past the UTF-8 line and its line end
+        QCOMPARE(nameAt(legacyLine + 3), QStringLiteral("x98"));
+        QVERIFY(isGreyMark(legacyLine + 3));
+        QVERIFY(isBlackLetter(legacyLine + 2));
+    }
+
     void aLetterTypedBetweenTwoMarksIsNotGreyed()
     {
         box()->SetBytes("\xC8\xE0");

@@ -12,11 +12,13 @@
 
 #include <platform/LongWork.h>
 
+#include <QClipboard>
 #include <QMenu>
 #include <QTest>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -38,6 +40,22 @@ std::string names(std::size_t size, const std::string& domain)
                  + (i % 8 == 0 ? domain : "@mail.com") + "\r\n";
     return lines;
 }
+
+// The most the process has held in memory so far (VmHWM), in bytes.
+std::size_t peakRss()
+{
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    std::size_t kilobytes = 0;
+    while (status >> field)
+        if (field == "VmHWM:" && status >> kilobytes)
+            break;
+    return kilobytes * 1024;
+}
+
+// Lets the peak start again from what the process holds now, so that the
+// tests before do not count.
+void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 }  // namespace
 
@@ -191,6 +209,82 @@ private slots:
         QVERIFY(form->Memo1->Bytes().view() == "edited " + lines);
         QTest::keyClick(form->Memo1, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(form->Memo1->Bytes().view() == lines);
+    }
+
+    // A copy or a paste with no memory for it changes nothing: the box
+    // keeps its text and its undo, and the window says so.
+    void aCopyOrPasteWithoutMemoryKeepsTheBox_data()
+    {
+        QTest::addColumn<bool>("paste");
+        QTest::newRow("copy") << false;
+        QTest::newRow("paste") << true;
+    }
+    void aCopyOrPasteWithoutMemoryKeepsTheBox()
+    {
+        QFETCH(bool, paste);
+        if (underAddressSanitizer)
+            QSKIP("the sanitizer's allocator maps memory of its own");
+        const std::string lines = names(std::size_t(64) << 20, "@mail.ru");
+        TMemo* box = form->Memo1;
+        box->SetBytes(lines, CodePage::Windows1251);
+        box->setFocus();
+        QTest::keyClicks(box, "edited ");
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        if (paste) {
+            QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        }
+        MessageBoxWatcher boxes;
+        {
+            // Room for the box's bookkeeping, not for a second copy of it.
+            AddressSpaceLimit limit(std::size_t(16) << 20);
+            QTest::keyClick(box, paste ? Qt::Key_V : Qt::Key_C, Qt::ControlModifier);
+        }
+        QTRY_COMPARE(boxes.shown, 1);
+        QCOMPARE(boxes.text, QStringLiteral("Out of memory."));
+        QVERIFY(boxBytes() == "edited " + lines);
+        if (!paste)
+            QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+        // The undo is as it was: the typing comes out, nothing else.
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(boxBytes() == lines);
+    }
+
+    // Select all, copy and paste over it in a box of hundreds of megabytes,
+    // by the keys, within the memory the README allows the box: the list
+    // plus three times what was picked, plus 150 MB. The paste may take
+    // more by what the editor's undo keeps, a copy of the text it takes out
+    // and one of the text it puts in, which no budget of the box counts.
+    void aCopyAndPasteOfABigBoxStaysWithinTheBudget()
+    {
+        if (underAddressSanitizer)
+            QSKIP("the sanitizer's shadow memory is no part of the budget");
+        const std::size_t size = std::size_t(300) << 20;
+        std::size_t boxSize = 0;
+        resetPeakRss();
+        const std::size_t before = peakRss();
+        {
+            const std::string lines = names(size, "@mail.ru");
+            boxSize = lines.size();
+            form->Memo1->SetBytes(lines, CodePage::Windows1251);
+        }
+        TMemo* box = form->Memo1;
+        const long shown = box->SendScintilla(QsciScintilla::SCI_GETLENGTH);
+        const std::size_t budget = boxSize + 3 * boxSize + (std::size_t(150) << 20);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        const std::size_t copied = peakRss();
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(box->SendScintilla(QsciScintilla::SCI_GETLENGTH), shown);
+        const std::size_t pasted = peakRss();
+        qInfo("peak RSS %.1f MB after the copy, %.1f MB after the paste (%.1f MB before the box), budget %.1f MB",
+              copied / 1048576.0, pasted / 1048576.0, before / 1048576.0, budget / 1048576.0);
+        QVERIFY(copied - before <= budget);
+        QVERIFY(pasted - before <= budget + 2 * static_cast<std::size_t>(shown));
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(box->SendScintilla(QsciScintilla::SCI_GETLENGTH), shown);
     }
 };
 

@@ -18,8 +18,12 @@
 
 using namespace std::string_literals;
 
+Q_DECLARE_METATYPE(velquor::CodePage)
+
 class ResultBoxInputTest : public QObject, WindowFixture {
     Q_OBJECT
+
+    int saves_ = 0;
 
     TMemo* box() { return form->Memo1; }
     std::string bytes() { return std::string(box()->Bytes().view()); }
@@ -31,11 +35,12 @@ class ResultBoxInputTest : public QObject, WindowFixture {
         QTest::sendKeyEvent(QTest::Click, box(), Qt::Key(key), text, Qt::ControlModifier | more);
     }
 
-    // Saves the box through the window and returns the file's bytes.
+    // Saves the box through the window, each time to a new file, and
+    // returns the file's bytes.
     std::string saved()
     {
         DialogAnswers dialogs;
-        const std::string path = dir->file("saved.txt");
+        const std::string path = dir->file("saved" + std::to_string(++saves_) + ".txt");
         save(q(path), dialogs);
         return TempDir::read(path);
     }
@@ -145,19 +150,77 @@ private slots:
         QCOMPARE(saved(), file.toStdString());
     }
 
+    // Other programs get letters as letters and every mark (a stray byte of
+    // a UTF-8 list, a position a single-byte code page leaves unassigned)
+    // as U+FFFD; a paste back into the box gives every byte back.
+    void copiesStayExactInsideTheBoxAndHoldNoPrivateCharactersOutside_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<velquor::CodePage>("page");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("UTF-8, a stray byte") << QByteArray("a\xC4"
+                                                           "b\r\n")
+                                             << velquor::CodePage::Utf8 << QStringLiteral("a\uFFFDb\r\n");
+        QTest::newRow("UTF-8, a C1 control of the list") << QByteArray("a\xC2\x98"
+                                                                       "b\r\n")
+                                                         << velquor::CodePage::Utf8 << QStringLiteral("a\u0098b\r\n");
+        QTest::newRow("Windows-1251, unassigned 0x98")
+            << QByteArray("\xC8\x98"
+                          "b\r\n")
+            << velquor::CodePage::Windows1251 << QStringLiteral("\u0418\uFFFDb\r\n");
+    }
     void copiesStayExactInsideTheBoxAndHoldNoPrivateCharactersOutside()
     {
-        box()->SetBytes("a\xC4"
-                        "b\r\n");
+        QFETCH(QByteArray, list);
+        QFETCH(velquor::CodePage, page);
+        QFETCH(QString, plain);
+        box()->SetBytes(list.toStdString(), page);
         box()->setFocus();
         ctrlKey(Qt::Key_A, QStringLiteral("a"));
         ctrlKey(Qt::Key_C, QStringLiteral("c"));
-        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a\uFFFDb\r\n"));
+        QCOMPARE(QApplication::clipboard()->text(), plain);
+        QCOMPARE(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")), plain.toUtf8());
         QTest::keyClick(box(), Qt::Key_End, Qt::ControlModifier);
         ctrlKey(Qt::Key_V, QStringLiteral("v"));
-        QCOMPARE(saved(), "a\xC4"
-                          "b\r\na\xC4"
-                          "b\r\n"s);
+        QCOMPARE(saved(), (list + list).toStdString());
+    }
+
+    // A private character typed into a UTF-8 line is shown as the marks of
+    // its three bytes, as the same character read from a list is (one
+    // mark, one byte, both ways), and saved as those bytes; it is one
+    // character of the file all the same, which BackSpace or Delete takes
+    // out whole, never leaving a stray byte of it.
+    void aPrivateCharacterGoesOutWholeTypedOrFromTheList_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("key");
+        QTest::newRow("typed, BackSpace") << QByteArray("ab") << true << int(Qt::Key_Backspace);
+        QTest::newRow("typed, Delete before it") << QByteArray("ab") << true << int(Qt::Key_Delete);
+        QTest::newRow("from the list, BackSpace") << QByteArray("ab\xEF\x9F\x84") << false << int(Qt::Key_Backspace);
+        QTest::newRow("from the list, Delete before it")
+            << QByteArray("ab\xEF\x9F\x84") << false << int(Qt::Key_Delete);
+    }
+    void aPrivateCharacterGoesOutWholeTypedOrFromTheList()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(bool, typed);
+        QFETCH(int, key);
+        box()->SetBytes(list.toStdString());
+        box()->setFocus();
+        QTest::keyClick(box(), Qt::Key_End, Qt::ControlModifier);
+        if (typed) {
+            QTest::sendKeyEvent(QTest::Click, box(), Qt::Key_unknown, QString(QChar(0xF7C4)), Qt::NoModifier);
+            QCOMPARE(saved(), "ab\xEF\x9F\x84"s);
+        }
+        // Before the character: Left goes over its three marks one by one.
+        if (key == Qt::Key_Delete)
+            pressInBox({{Qt::Key_Left, Qt::NoModifier, 3}});
+        QTest::keyClick(box(), Qt::Key(key));
+        QCOMPARE(saved(), "ab"s);
+        // One undo step gives it back whole.
+        ctrlKey(Qt::Key_Z, QStringLiteral("z"));
+        QCOMPARE(saved(), "ab\xEF\x9F\x84"s);
     }
 
     void shiftF10OpensTheMenuAtTheCaretAsTheMenuKeyDoes()

@@ -31,6 +31,9 @@ public:
     void append(std::size_t offset, std::span<const TextStretch> stretches);
     // Text put in at position, marked run by run.
     void insert(std::size_t position, std::span<const Run> runs);
+    // Room for the marks of runs more runs, so that inserting them cannot
+    // fail for memory halfway (erase never needs any).
+    void reserve(std::size_t runs) { bounds_.reserve(bounds_.size() + 2 * runs); }
     // length bytes taken out at position.
     void erase(std::size_t position, std::size_t length);
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class QApplication;
@@ -37,6 +38,11 @@ public:
     // error box; a command the user stopped (velquor::Cancelled) ends
     // silently. Errors never travel on into Qt's event code.
     static void runCommand(const std::function<void()>& command);
+    // Shows failure as runCommand would, once the event being handled is
+    // over: for a failure in a paint, in the editor's notifications or in
+    // the clipboard's service to another program, where a message box's own
+    // event loop must not run.
+    static void reportLater(const std::exception_ptr& failure) noexcept;
 
     // The text the error box shows for an error message: a closing full stop
     // is added unless the message is empty or already ends in one of the

@@ -15,7 +15,8 @@ namespace bytemarks {
 void name(QsciScintillaBase& editor, velquor::CodePage page);
 
 // Greys the marks on screen. Called before each paint; it changes nothing,
-// and so asks for no second paint, when they are grey already.
-void greyVisible(QsciScintillaBase& editor, velquor::CodePage page);
+// and so asks for no second paint, when they are grey already. A box read
+// line by line (byLine, page its legacy page) has the marks of both kinds.
+void greyVisible(QsciScintillaBase& editor, velquor::CodePage page, bool byLine = false);
 
 }  // namespace bytemarks

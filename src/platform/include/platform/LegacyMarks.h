@@ -55,7 +55,7 @@ private:
         std::vector<Run> runs;
     };
 
-    void modified(int toldPosition, int type, int toldLength);
+    void modified(int toldPosition, int type, int toldLength) noexcept;
     // The edit of the history an undo or redo of this type would make again.
     const Edit* nextReplayed(int type) const;
     // The pages of text about to be put in, the history brought up to date.

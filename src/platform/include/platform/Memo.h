@@ -67,12 +67,19 @@ public:
     // is left as it was too, and std::bad_alloc thrown.
     void SetCodePage(velquor::CodePage page, bool byLine = false);
 
+public slots:
+    // The menu's commands, each one run to its end or to the error box.
+    void copy() override;
+    void cut() override;
+    void paste() override;
+
 signals:
     // The user chose a code page in the box's menu, or the reading line by line.
     void CodePageChosen(velquor::CodePage page, bool byLine = false);
 
 protected:
     bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -106,9 +113,26 @@ private:
     // Settings the editor keeps with its document, not with the widget.
     void applyDocumentSettings();
     void wrapWords();
-    // Typed or pasted text as the code page can store it: a character it
-    // lacks becomes "?", so that what is shown is what is saved.
-    QString storable(const QString& text) const;
+    // Typed or pasted UTF-8 text from outside as the box stores it where it
+    // goes in (boxtext::fromOutside, then boxtext::storable).
+    QByteArray typable(const QByteArray& utf8) const;
+    // Copies a plain selection to the clipboard; false when it is the
+    // editor's to copy.
+    bool copyBoxText();
+    // Pastes a box's own copy, when the clipboard holds one a plain paste
+    // can take; false when it is the editor's to paste.
+    bool pasteBoxText();
+    // The box's length once text has replaced the selection.
+    std::size_t lengthAfterInsert(const QByteArray& text) const;
+    // Takes out the private character whose three marks stand before (or
+    // after) the caret; false when there is none.
+    bool eraseWholeCharacter(bool before);
+    // Throws std::bad_alloc unless the memory to put text in over the
+    // selection can be had, with copiesHeld more copies of it held meanwhile.
+    void checkRoomToInsert(const QByteArray& text, int copiesHeld) const;
+    // Throws std::bad_alloc when the editor has failed to allocate since it
+    // was last asked.
+    void throwOnEditorFailure();
     std::string_view displayed();
     // Keeps the box's text where it is, without a copy, until the handle's
     // last copy is gone: a fill gives the box a new text instead of freeing
