@@ -4,6 +4,7 @@
 // switch must leave the heap whole and the saved bytes those of the list.
 
 #include "GuiTestMain.h"
+#include "Sanitizer.h"
 #include "WindowFixture.h"
 
 #include <QMenu>
@@ -43,10 +44,7 @@ class BigSwitchTest : public QObject, WindowFixture {
     // Chooses a reading in the box's own menu, as the user does.
     void chooseReading(CodePage page, bool byLine)
     {
-        TMemo* box = form->Memo1;
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(20, 20), box->mapToGlobal(QPoint(20, 20)));
-        QApplication::sendEvent(box, &event);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QMenu* menu = openBoxMenu();
         QVERIFY(menu);
         auto* pages = menu->findChild<QMenu*>(QStringLiteral("codePageMenu"));
         QVERIFY(pages);
@@ -113,6 +111,8 @@ private slots:
         QFETCH(CodePage, other);
         QFETCH(bool, otherByLine);
         QFETCH(std::size_t, size);
+        if (underAddressSanitizer && size > 16 * mib)
+            QSKIP("minutes under the sanitizers; the build users get runs it, under the heap checks");
         const std::string list = repeatedTo(size, lines);
         DialogAnswers dialogs;
         MessageBoxWatcher boxes;

@@ -34,15 +34,6 @@ class CodePageTest : public QObject, WindowFixture {
     TMemo* box() { return form->Memo1; }
     std::string boxBytes() { return std::string(box()->Bytes().view()); }
 
-    QMenu* openBoxMenu(QContextMenuEvent::Reason reason)
-    {
-        // The mouse's menu request reaches the editor through its viewport.
-        QWidget* target = reason == QContextMenuEvent::Mouse ? box()->viewport() : box();
-        QContextMenuEvent event(reason, QPoint(20, 20), target->mapToGlobal(QPoint(20, 20)));
-        QApplication::sendEvent(target, &event);
-        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    }
-
 private slots:
     void init() { QVERIFY(showWindow()); }
     void cleanup() { closePopupAndWindow(); }

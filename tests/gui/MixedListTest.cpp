@@ -38,14 +38,6 @@ class MixedListTest : public QObject, WindowFixture {
     TMemo* box() { return form->Memo1; }
     std::string boxBytes() { return std::string(box()->Bytes().view()); }
 
-    QMenu* codePageMenu()
-    {
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(20, 20), box()->mapToGlobal(QPoint(20, 20)));
-        QApplication::sendEvent(box(), &event);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return menu ? menu->findChild<QMenu*>(QStringLiteral("codePageMenu")) : nullptr;
-    }
-
 private slots:
     void init() { QVERIFY(showWindow()); }
     void cleanup() { closePopupAndWindow(); }

@@ -67,15 +67,11 @@ class OutOfMemoryTest : public QObject, WindowFixture {
     // Chooses page in the result box's menu, as the user does.
     void chooseInBoxMenu(const QString& page)
     {
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(20, 20), form->Memo1->mapToGlobal(QPoint(20, 20)));
-        QApplication::sendEvent(form->Memo1, &event);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        auto* pages = menu->findChild<QMenu*>(QStringLiteral("codePageMenu"));
+        QMenu* pages = codePageMenu();
         QVERIFY(pages);
         for (QAction* item : pages->actions()) {
             if (item->text() == page) {
-                menu->close();
+                QApplication::activePopupWidget()->close();
                 item->trigger();
                 // The switch starts once the menu's handler is done.
                 QCoreApplication::processEvents();

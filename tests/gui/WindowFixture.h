@@ -10,7 +10,9 @@
 #include <QTest>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 
 #include <memory>
 #include <string>
@@ -76,6 +78,22 @@ protected:
             QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, character);
             QApplication::sendEvent(into, &down);
         }
+    }
+
+    // Opens the result box's menu as the mouse or the keyboard does.
+    QMenu* openBoxMenu(QContextMenuEvent::Reason reason = QContextMenuEvent::Keyboard)
+    {
+        // The mouse's menu request reaches the editor through its viewport.
+        QWidget* target = reason == QContextMenuEvent::Mouse ? form->Memo1->viewport() : form->Memo1;
+        QContextMenuEvent event(reason, QPoint(20, 20), target->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(target, &event);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    // The code page submenu of the box's menu, opened from the keyboard.
+    QMenu* codePageMenu()
+    {
+        QMenu* menu = openBoxMenu();
+        return menu ? menu->findChild<QMenu*>(QStringLiteral("codePageMenu")) : nullptr;
     }
 
     // Types the fragment, picks, and returns what the result box holds.
