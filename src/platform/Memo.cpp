@@ -394,23 +394,46 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
     const velquor::CodePage lastLegacyBefore = lastLegacyPage_;
     const long caret = SendScintilla(SCI_GETCURRENTPOS);
     const long anchor = SendScintilla(SCI_GETANCHOR);
-    const long firstShown = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    // The view's top as a line of the text: with wrap on, lines on screen
+    // are counted anew as the editor lays them out.
+    const long firstShown =
+        SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(SendScintilla(SCI_GETFIRSTVISIBLELINE)));
     const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
     LegacyMarks::Kept marks = legacyMarks_->keep();
     // The old text's bytes, cut between lines into pieces of the fill's size:
     // memory for the two documents and one piece, no copy of the whole.
     const auto pieces = [&](const velquor::PieceSink& append) {
         velquor::ByteBuffer carried;
+        std::size_t edge = 0;  // past the last line end carried holds, or 0
         std::size_t done = 0;
+        bool sized = false;
         write([&](std::string_view bytes, std::size_t textBytes) {
+            // Only the new bytes are searched, and the one before them, a CR
+            // that was waiting for its LF: a long line is searched once.
+            const std::size_t searchFrom = carried.size() > 0 ? carried.size() - 1 : 0;
             carried.append(bytes.data(), bytes.size());
+            if (const std::size_t found = lastLineEdge(carried.view().substr(searchFrom)))
+                edge = searchFrom + found;
             done += textBytes;
-            if (carried.size() >= fillPieceSize) {
-                if (const std::size_t edge = lastLineEdge(carried.view())) {
-                    append(carried.view().substr(0, edge));
-                    const std::string rest(carried.view().substr(edge));
-                    carried.clear();
-                    carried.append(rest.data(), rest.size());
+            if (carried.size() >= fillPieceSize && edge > 0) {
+                append(carried.view().substr(0, edge));
+                const std::string rest(carried.view().substr(edge));
+                carried.clear();
+                carried.append(rest.data(), rest.size());
+                edge = 0;
+                // The new reading may be bigger than the old (marks for stray
+                // bytes, two bytes for a letter): room for all of it at the
+                // first piece's rate, so that the editor does not grow the
+                // whole text a sixth at a time, a copy each time.
+                if (!sized) {
+                    sized = true;
+                    const double rate = static_cast<double>(SendScintilla(SCI_GETLENGTH)) / static_cast<double>(done);
+                    SendScintilla(SCI_ALLOCATE,
+                                  static_cast<unsigned long>(rate * static_cast<double>(textSize) * 1.01) + 2);
+                    // A growth that failed leaves the new document unusable,
+                    // which only the next piece would tell.
+                    if (SendScintilla(SCI_GETSTATUS) != SC_STATUS_OK)
+                        throw std::bad_alloc();
                 }
             }
             // The writer's pieces are small: the window paints between them.
@@ -439,7 +462,8 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
         if (wrapWhenNeeded_->finishFill())
             wrapWords();
         SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
-        SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstShown));
+        SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(SendScintilla(
+                                                   SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(firstShown))));
         EditorMemory::giveBackKept();
         reportEditsToScreenReaders();
         SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);

@@ -141,36 +141,54 @@ private slots:
     }
 
     // Esc during a switch: the box keeps its text, its undo, its caret and
-    // what it showed.
+    // what it showed; read line by line, each line's page too.
+    void aStoppedSwitchKeepsTheEditsUndoAndCaret_data()
+    {
+        QTest::addColumn<std::string>("lines");
+        QTest::addColumn<bool>("byLine");
+        QTest::newRow("UTF-8") << cyrillicLineUtf8 << false;
+        // "ж" typed into a Windows-1251 line is stored as its byte there.
+        QTest::newRow("read line by line") << cyrillicLineUtf8 + cyrillicLine1251 << true;
+    }
     void aStoppedSwitchKeepsTheEditsUndoAndCaret()
     {
-        const std::string list = repeatedTo(24 * mib, cyrillicLineUtf8);
+        QFETCH(std::string, lines);
+        QFETCH(bool, byLine);
+        const std::string list = repeatedTo(24 * mib, lines);
         DialogAnswers dialogs;
         MessageBoxWatcher boxes;
         open(q(dir->write("list.txt", list)), dialogs);
         form->XPEdit1->setText(QStringLiteral("@"));
         QTest::mouseClick(form->XPButton2, Qt::LeftButton);
         TMemo* box = form->Memo1;
-        QCOMPARE(box->codePage(), CodePage::Utf8);
-        QTest::keyClicks(box, "edited ");
+        QCOMPARE(box->readByLine(), byLine);
+        const CodePage pageBefore = box->codePage();
+        QTest::keyClick(box, Qt::Key_Down);
+        type(box, QStringLiteral("ж"));
+        const std::size_t secondLine = cyrillicLineUtf8.size();
+        const std::string edited = list.substr(0, secondLine) + (byLine ? "\xE6" : "ж") + list.substr(secondLine);
+        QVERIFY(box->Bytes().view() == edited);
         QTest::keyClick(box, Qt::Key_PageDown);
         QTest::keyClick(box, Qt::Key_PageDown);
         const long caret = box->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
         const long firstShown = box->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
         QVERIFY(firstShown > 0);
 
-        chooseReading(CodePage::Windows1251, false);
+        chooseReading(CodePage::Koi8R, false);
         // Esc comes in behind the switch, while it is under way.
         QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         QCoreApplication::processEvents();
 
         QCOMPARE(boxes.shown, 0);
-        QCOMPARE(box->codePage(), CodePage::Utf8);
+        QCOMPARE(box->codePage(), pageBefore);
+        QCOMPARE(box->readByLine(), byLine);
         QCOMPARE(box->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS), caret);
         QCOMPARE(box->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE), firstShown);
-        QVERIFY(box->Bytes().view() == "edited " + list);
+        QVERIFY(box->Bytes().view() == edited);
         QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(box->Bytes().view() == list);
+        QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(box->Bytes().view() == edited);
     }
 };
 
