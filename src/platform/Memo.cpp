@@ -443,7 +443,10 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
             append(carried.view());
     };
     try {
-        fill(pieces, textSize, page, byLine);
+        // No room is made up front: making it takes a while in a big box,
+        // and the window is to answer from the start; the first piece tells
+        // how much to make.
+        fill(pieces, 0, page, byLine);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
