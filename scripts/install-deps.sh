@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libqscintilla2-qt6-dev libgl-dev
+  qt6-base-dev libgl-dev patch xz-utils
   fonts-liberation2 qt6-translations-l10n
   libgtest-dev
 )

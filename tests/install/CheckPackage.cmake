@@ -13,11 +13,15 @@ if(failed OR NOT deb)
 endif()
 
 execute_process(COMMAND dpkg-deb -f "${deb}" Depends OUTPUT_VARIABLE depends)
-foreach(needed libqt6widgets6 libqscintilla2-qt6 fonts-liberation2)
+foreach(needed libqt6widgets6 fonts-liberation2)
   if(NOT depends MATCHES "${needed}")
     message(FATAL_ERROR "the package does not depend on ${needed}: ${depends}")
   endif()
 endforeach()
+# The editor library is built in, with our patches: the distribution's would not do.
+if(depends MATCHES "qscintilla")
+  message(FATAL_ERROR "the package depends on a distribution's QScintilla: ${depends}")
+endif()
 execute_process(COMMAND dpkg-deb -c "${deb}" OUTPUT_VARIABLE contents)
 foreach(file usr/bin/velquor usr/share/applications/velquor.desktop usr/share/icons/hicolor/256x256/apps/velquor.png
              usr/share/metainfo/velquor.metainfo.xml usr/share/man/man1/velquor.1.gz usr/share/doc/velquor/copyright)
