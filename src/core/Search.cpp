@@ -29,6 +29,18 @@ const char* plainFind(const char* from, const char* end, std::string_view needle
 }
 
 #if defined(__x86_64__)
+// The loop below calls nothing, not even memcmp, while vectors are live: GCC
+// for Windows does not align the stack to 32 bytes, yet saves a vector
+// around a call with an aligned move (GCC bug 54412), which would crash
+// there whenever the stack happens to be misaligned.
+__attribute__((target("avx2"))) bool sameBytes(const char* a, const char* b, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 __attribute__((target("avx2"))) const char* findAvx2(const char* from, const char* end, std::string_view needle,
                                                      std::size_t rare1, std::size_t rare2)
 {
@@ -44,7 +56,7 @@ __attribute__((target("avx2"))) const char* findAvx2(const char* from, const cha
             _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(at1, byte1), _mm256_cmpeq_epi8(at2, byte2))));
         while (mask) {
             const char* candidate = p + __builtin_ctz(mask);
-            if (std::memcmp(candidate, needle.data(), n) == 0)
+            if (sameBytes(candidate, needle.data(), n))
                 return candidate;
             mask &= mask - 1;
         }
