@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "velquor/Search.h"
 
+#include "os/FindBytes.h"
+
 #include <cassert>
-#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -25,7 +26,7 @@ const char* plainFind(const char* from, const char* end, std::string_view needle
 {
     if (from >= end)
         return nullptr;
-    return static_cast<const char*>(::memmem(from, static_cast<std::size_t>(end - from), needle.data(), needle.size()));
+    return os::findBytes(from, static_cast<std::size_t>(end - from), needle.data(), needle.size());
 }
 
 #if defined(__x86_64__)

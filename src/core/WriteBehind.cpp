@@ -4,21 +4,21 @@
 #include "velquor/Errors.h"
 #include "velquor/WorkerHook.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <utility>
 
 namespace velquor {
 
-bool WriteBehind::sync(const Stretch& stretch, unsigned flags) const
+bool WriteBehind::send(const Stretch& stretch, bool wait) const
 {
-    if (::sync_file_range(fd_, static_cast<off64_t>(stretch.start), static_cast<off64_t>(stretch.length), flags) == 0)
-        return true;
-    // A waited-for stretch that did not reach the disk: its failure is told
-    // here and never again, not even by the closing fsync.
-    if (errno == EIO || errno == ENOSPC || errno == EDQUOT)
+    switch (file_.sendToDisk(stretch.start, stretch.length, wait)) {
+    case os::NewFile::Sent::yes: return true;
+    case os::NewFile::Sent::notHere: return false;  // the fsync does it all
+    case os::NewFile::Sent::diskFailed:
+        // A waited-for stretch that did not reach the disk: its failure is
+        // told here and never again, not even by the closing fsync.
         throw Error(messages::streamWriteError);
-    return false;  // not for this file system (or this kernel): the fsync does it all
+    }
+    return false;
 }
 
 std::size_t WriteBehind::written(std::size_t bytes, std::size_t textBytes)
@@ -30,9 +30,9 @@ std::size_t WriteBehind::written(std::size_t bytes, std::size_t textBytes)
     const Stretch full{stretchStart_, written_ - stretchStart_, std::exchange(textWriting_, 0)};
     stretchStart_ = written_;
     detail::atWorkerStep(WorkerStep::StretchWritten);
-    paced_ = paced_ && sync(full, SYNC_FILE_RANGE_WRITE);
+    paced_ = paced_ && send(full, false);
     if (paced_ && previous_.length > 0)
-        paced_ = sync(previous_, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        paced_ = send(previous_, true);
     if (!paced_)
         return std::exchange(previous_, {}).textBytes + full.textBytes;
     return std::exchange(previous_, full).textBytes;

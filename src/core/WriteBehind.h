@@ -7,6 +7,8 @@
 // stretch before it waited for: little is left for the fsync, and the write
 // can be measured, and stopped, as the disk takes it.
 
+#include "os/NewFile.h"
+
 #include <cstddef>
 
 namespace velquor {
@@ -17,8 +19,8 @@ public:
     // and far more than a call to the kernel costs.
     static constexpr std::size_t stretchSize = std::size_t(32) << 20;
 
-    // For the file open as fd, written from its start.
-    explicit WriteBehind(int fd) : fd_(fd) {}
+    // For the file, written from its start.
+    explicit WriteBehind(os::NewFile& file) : file_(file) {}
 
     // How many bytes may be written before the current stretch is full.
     std::size_t room() const { return stretchStart_ + stretchSize - written_; }
@@ -40,11 +42,11 @@ private:
         std::size_t length = 0;
         std::size_t textBytes = 0;
     };
-    // Hands a stretch to sync_file_range; false when the file system does not
-    // take the call.
-    bool sync(const Stretch& stretch, unsigned flags) const;
+    // Hands a stretch to the disk; false when the system or the file system
+    // has no such call.
+    bool send(const Stretch& stretch, bool wait) const;
 
-    int fd_;
+    os::NewFile& file_;
     bool paced_ = true;
     std::size_t written_ = 0;
     std::size_t stretchStart_ = 0;
