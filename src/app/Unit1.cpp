@@ -11,7 +11,6 @@
 #include <velquor/ListSession.h>
 
 #include <QDesktopServices>
-#include <QFile>
 #include <QFileInfo>
 #include <QScreen>
 #include <QUrl>
@@ -21,8 +20,6 @@ TForm1* Form1 = nullptr;
 const char* const TForm1::DeveloperSite = "https://velquor.example/";
 
 namespace {
-
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 void setUpTextFileDialog(TFileDialog* dialog)
 {
@@ -90,7 +87,7 @@ void TForm1::openList(const QString& path)
 {
     BusyCursor busy;
     LongWork work(this, Memo1);
-    const std::string file = localPath(path);
+    const std::string file = corePath(path);
     velquor::OpenedList opened;
     // A cancelled or failed open keeps the list loaded before.
     work.run([&](velquor::Progress& progress) { opened = velquor::ListSession::open(file, &progress); });
@@ -125,7 +122,7 @@ void TForm1::XPButton3Click(QObject*)
         return;
     BusyCursor busy;
     LongWork work(this, Memo1);
-    const std::string path = localPath(SaveDialog1->FileName);
+    const std::string path = corePath(SaveDialog1->FileName);
     std::size_t size = 0;
     // The writer holds the box's text as it is now, whatever a queued call
     // does to the box meanwhile. A stopped save leaves the old file as it

@@ -8,6 +8,13 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+
+// A path as the core's file calls take it: the system's own bytes for a
+// name on Linux (the locale's encoding, as QFile uses), UTF-8 on Windows,
+// where the core hands it to the wide calls (the ANSI code page would lose
+// every letter outside it).
+std::string corePath(const QString& path);
 
 class TFileDialog : public QObject {
     Q_OBJECT
