@@ -14,9 +14,10 @@ for option in "$@"; do
   case "$option" in
     # cpack reads the program's libraries with `file`; lintian and appstreamcli
     # check the package and its software centre description; scripts/lint.sh
-    # runs clang-format and clang-tidy.
+    # runs clang-format and clang-tidy, and compiles the core's Windows side
+    # with mingw-w64.
     --for-tests) packages+=(clang libclang-rt-14-dev desktop-file-utils dpkg-dev file lintian appstream
-                            clang-format clang-tidy) ;;
+                            clang-format clang-tidy g++-mingw-w64-x86-64-posix) ;;
     --with-tools) packages+=(xvfb xauth imagemagick) ;;
     --for-bench) packages+=(ripgrep) ;;
   esac

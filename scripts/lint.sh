@@ -30,5 +30,17 @@ if grep -rnE --include='*.cpp' --include='*.h' '\bumask[[:space:]]*\(' src; then
     status=1
 fi
 
+# The Windows side of the core's system interfaces is compiled here, so that
+# a change to an interface cannot leave it behind.
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    echo "Windows compile check: src/core/os/windows"
+    for file in src/core/os/windows/*.cpp; do
+        x86_64-w64-mingw32-g++-posix -std=c++20 -Wall -Wextra -Wpedantic -Werror -fsyntax-only \
+            -Isrc/core -Isrc/core/include "$file" || status=1
+    done
+else
+    echo "x86_64-w64-mingw32-g++-posix missing: the Windows compile check is skipped" >&2
+fi
+
 "$root/scripts/tidy.py" "$build" || status=1
 exit $status
