@@ -6,7 +6,6 @@
 
 #include "BoxFixture.h"
 #include "GuiTestMain.h"
-#include "Sanitizer.h"
 
 #include <platform/EditorIdleWork.h>
 #include <platform/Memo.h>
@@ -214,8 +213,6 @@ private slots:
     void keysJumpAtOnceWhereEveryLineWraps()
     {
         QFETCH(int, lines);
-        if (underAddressSanitizer && lines > 100'000)
-            QSKIP("minutes under the sanitizers; the build users get runs it, under the heap checks");
         memo->SetBytes(namesWithTowns(lines), velquor::CodePage::Windows1251);
         QCOMPARE(memo->wrapMode(), QsciScintilla::WrapWord);
         memo->repaint();
