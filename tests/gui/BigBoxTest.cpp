@@ -206,7 +206,7 @@ private slots:
         QTest::newRow("twenty thousand lines") << 20'000;
         QTest::newRow("a million lines") << 1'000'000;
     }
-    // Ctrl+End, Up, Ctrl+Home and typing in a box whose every line wraps:
+    // Ctrl+End, Up, Ctrl+Home, Delete and typing in a box whose every line wraps:
     // the keys lay out the lines around the caret, not all before it (which
     // kept the window from answering for minutes), while the rest is laid
     // out in the background, the window still answering.
@@ -255,6 +255,22 @@ private slots:
         QTest::keyClick(memo.get(), Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(caretPosition(), 0l);
         QCOMPARE(send(QsciScintilla::SCI_GETFIRSTVISIBLELINE), 0l);
+        QVERIFY(caretSeen());
+
+        // Delete in the middle, where nothing was laid out before the caret
+        // went there.
+        const long middle = send(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lines / 2));
+        const long lengthBefore = send(QsciScintilla::SCI_GETLENGTH);
+        // The line starts with a Cyrillic letter: two bytes in the box.
+        const long next = send(QsciScintilla::SCI_POSITIONAFTER, static_cast<unsigned long>(middle));
+        QCOMPARE(next, middle + 2);
+        const long second = send(QsciScintilla::SCI_GETCHARAT, static_cast<unsigned long>(next));
+        send(QsciScintilla::SCI_GOTOPOS, static_cast<unsigned long>(middle));
+        QVERIFY(caretSeen());
+        QTest::keyClick(memo.get(), Qt::Key_Delete);
+        QCOMPARE(send(QsciScintilla::SCI_GETLENGTH), lengthBefore - 2);
+        QCOMPARE(send(QsciScintilla::SCI_GETCHARAT, static_cast<unsigned long>(middle)), second);
+        QCOMPARE(caretPosition(), middle);
         QVERIFY(caretSeen());
 
         QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
