@@ -6,9 +6,12 @@
 //   velquor_bench [--lines N] [--repeat R] [--dir FOLDER] [--no-reference-box]
 //   velquor_bench --whole-pick-gb 2.3     (a list whose every line is picked)
 //   velquor_bench --detection-only        (open and detection, names in each code page)
+//   velquor_bench --wrapped-keys --lines 4700000
+//                                         (keys in a box whose every line wraps)
 
 #include "ListGenerator.h"
 
+#include <platform/EditorIdleWork.h>
 #include <platform/LongWork.h>
 #include <platform/Memo.h>
 #include <platform/WrapWhenNeeded.h>
@@ -25,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTimer>
@@ -52,6 +56,7 @@ struct Options {
     bool childRss = false;
     double wholePickGb = 0;  // when set: only the big-result road
     bool detectionOnly = false;
+    bool wrappedKeys = false;
 };
 
 struct Timing {
@@ -378,6 +383,150 @@ int wholePick(const Options& options)
     return same && kept ? 0 : 1;
 }
 
+// What a key (or a few) costs in a box: the seconds from posting it to the
+// box painted after it, the longest the event loop went without a tick of a
+// 10 ms timer meanwhile (how long the window could not answer), and the
+// processor time of the 2 s after and of the second after those.
+struct KeyCost {
+    double seconds = 0, longestGap = 0, cpuFirst2s = 0, cpuThird = 0;
+};
+
+// afterSeconds other than 2: only the seconds, then the event loop runs for
+// afterSeconds.
+KeyCost keyCost(TMemo& box, const std::function<void()>& post, double afterSeconds = 2)
+{
+    KeyCost cost;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        cost.longestGap = std::max(cost.longestGap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e9);
+        sinceTick.restart();
+    });
+    bool painted = false;
+    cost.seconds = seconds([&] {
+        sinceTick.start();
+        ticker.start();
+        post();
+        // Queued behind the posted input, so it runs once that was handled.
+        QTimer::singleShot(0, &box, [&] {
+            box.repaint();
+            painted = true;
+        });
+        while (!painted)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
+    cost.longestGap = std::max(cost.longestGap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e9);
+    ticker.stop();
+    if (afterSeconds != 2) {
+        cpuWhileIdle(0, afterSeconds);
+        return cost;
+    }
+    cost.cpuFirst2s = cpuWhileIdle(0, 2);
+    cost.cpuThird = cpuWhileIdle(0, 1);
+    return cost;
+}
+
+void postKey(TMemo& box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+{
+    QCoreApplication::postEvent(&box, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
+    QCoreApplication::postEvent(&box, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
+}
+
+// A box whose every line is wider than itself, freshly filled, with its idle
+// work done or paused, as a user finds it a moment after the pick.
+void fillWrapped(TMemo& box, const std::string& pick)
+{
+    box.Clear();
+    box.SetBytes(pick, velquor::CodePage::Windows1251);
+    box.repaint();
+    EditorIdleWork::noteUse();
+    cpuWhileIdle(0, (EditorIdleWork::afterUseMs + 500) / 1000.0);
+}
+
+void keyRow(const char* name, const KeyCost& cost)
+{
+    std::printf("| %-34s | %9.3f | %9.3f | %9.3f | %9.3f |\n", name, cost.seconds, cost.longestGap, cost.cpuFirst2s,
+                cost.cpuThird);
+}
+
+// Ctrl+End, Ctrl+Home, Page Down held, a click near the end and letters
+// typed at the end, in a Windows-1251 pick of full names and towns.
+int wrappedKeys(const Options& options)
+{
+    const std::string pick =
+        *velquor::encodeStrict(bench::russianTownsPick(options.lines), velquor::CodePage::Windows1251);
+    TMemo box;
+    box.resize(337, 129);
+    box.show();
+    QApplication::processEvents();
+    fillWrapped(box, pick);
+    const bool wrapped = box.wrapMode() != QsciScintilla::WrapNone;
+    std::printf("%llu lines, %.1f MB in Windows-1251, word wrap %s\n\n", static_cast<unsigned long long>(options.lines),
+                pick.size() / 1e6, wrapped ? "on" : "off");
+    std::printf("| %-34s | %9s | %9s | %9s | %9s |\n", "key (seconds)", "to paint", "no tick", "cpu 0-2 s",
+                "cpu 2-3 s");
+    const auto length = [&] { return box.SendScintilla(QsciScintilla::SCI_GETLENGTH); };
+    const auto caret = [&] { return box.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS); };
+    bool right = true;
+
+    keyRow("Ctrl+End", keyCost(box, [&] { postKey(box, Qt::Key_End, Qt::ControlModifier); }));
+    right &= caret() == length();
+    keyRow("Ctrl+Home", keyCost(box, [&] { postKey(box, Qt::Key_Home, Qt::ControlModifier); }));
+    right &= caret() == 0;
+    keyRow("Ctrl+End again", keyCost(box, [&] { postKey(box, Qt::Key_End, Qt::ControlModifier); }));
+    right &= caret() == length();
+    const long before = length();
+    keyRow("a letter typed at the end", keyCost(box, [&] { postKey(box, Qt::Key_X, Qt::NoModifier, "x"); }));
+    right &= length() == before + 1 && caret() == length();
+    // Typing on, a key every 0.1 s, the idle work running in between: the
+    // longest a key took to its paint, and the processor time of all.
+    double slowestKey = 0;
+    const double cpuBeforeTyping = cpuSeconds();
+    for (int i = 0; i < 30; ++i) {
+        slowestKey = std::max(slowestKey, keyCost(
+                                              box, [&] { postKey(box, Qt::Key_Y, Qt::NoModifier, "y"); }, 0.1)
+                                              .seconds);
+    }
+    const double typingCpu = cpuSeconds() - cpuBeforeTyping;
+    std::printf("| %-34s | %9.3f | processor %.3f s in all |\n", "30 letters typed, 0.1 s apart", slowestKey,
+                typingCpu);
+    right &= length() == before + 31 && caret() == length();
+
+    // Page Down from the middle, where no line was laid out yet, the view
+    // scrolled there and the caret put there without scrolling.
+    fillWrapped(box, pick);
+    const long middle = box.SendScintilla(QsciScintilla::SCI_GETLINECOUNT) / 2;
+    box.SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(middle));
+    box.SendScintilla(QsciScintilla::SCI_SETEMPTYSELECTION,
+                      static_cast<unsigned long>(
+                          box.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(middle))));
+    box.repaint();
+    keyRow("Page Down held (20 keys)", keyCost(box, [&] {
+               for (int i = 0; i < 20; ++i)
+                   postKey(box, Qt::Key_PageDown);
+           }));
+    right &= caret() > box.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(middle));
+
+    fillWrapped(box, pick);
+    // Scrolled near the end by the wheel's way, the caret left at the start.
+    box.SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE,
+                      static_cast<unsigned long>(box.SendScintilla(QsciScintilla::SCI_GETLINECOUNT) - 20));
+    box.repaint();
+    keyRow("a click near the end", keyCost(box, [&] {
+               const QPointF at(box.viewport()->width() / 2.0, box.viewport()->height() / 2.0);
+               QCoreApplication::postEvent(
+                   box.viewport(), new QMouseEvent(QEvent::MouseButtonPress, at, at, box.viewport()->mapToGlobal(at),
+                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+               QCoreApplication::postEvent(
+                   box.viewport(), new QMouseEvent(QEvent::MouseButtonRelease, at, at, box.viewport()->mapToGlobal(at),
+                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+           }));
+    right &= caret() > length() / 2;
+    std::printf("\ncaret where each key put it: %s\n", right ? "yes" : "NO");
+    return right ? 0 : 1;
+}
+
 // Only what a user's session holds: the list, the pick, the box.
 int childRss(const std::string& path)
 {
@@ -468,12 +617,14 @@ int main(int argc, char** argv)
             options.wholePickGb = std::atof(argv[++i]);
         else if (arg == "--detection-only")
             options.detectionOnly = true;
+        else if (arg == "--wrapped-keys")
+            options.wrappedKeys = true;
         else if (arg == "--child-rss")
             options.childRss = true;
         else {
             std::fprintf(stderr,
                          "usage: %s [--lines N] [--repeat R] [--dir FOLDER] [--no-reference-box] [--whole-pick-gb GB] "
-                         "[--detection-only]\n",
+                         "[--detection-only] [--wrapped-keys]\n",
                          argv[0]);
             return 2;
         }
@@ -486,6 +637,8 @@ int main(int argc, char** argv)
         return childRss(list);
     if (options.wholePickGb > 0)
         return wholePick(options);
+    if (options.wrappedKeys)
+        return wrappedKeys(options);
     if (options.detectionOnly) {
         std::printf("%d runs a step (median, low, high in seconds)\n\n| %-34s | %9s | %9s | %9s |\n", options.repeat,
                     "step", "median", "low", "high");

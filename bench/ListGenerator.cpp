@@ -39,6 +39,12 @@ constexpr std::string_view surnames[] = {
 constexpr std::string_view givenNames[] = {
     "Пётр", "Анна", "Сергей", "Мария", "Алексей", "Ольга", "Дмитрий", "Елена", "Юрий", "Жанна",
 };
+constexpr std::string_view patronymics[] = {
+    "Иванович", "Сергеевна", "Петрович", "Алексеевна", "Дмитриевич", "Юрьевна",
+};
+constexpr std::string_view towns[] = {
+    "Москва", "Санкт-Петербург", "Новосибирск", "Екатеринбург", "Казань", "Нижний Новгород", "Самара", "Омск",
+};
 
 }  // namespace
 
@@ -126,6 +132,23 @@ std::string russianNamesPick(std::uint64_t lines)
         pick += givenNames[random.below(std::size(givenNames))];
         pick +=
             " <user" + std::to_string(i) + '@' + std::string(ruDomains[random.below(std::size(ruDomains))]) + ">\r\n";
+    }
+    return pick;
+}
+
+std::string russianTownsPick(std::uint64_t lines)
+{
+    Random random;
+    std::string pick;
+    for (std::uint64_t i = 0; i < lines; ++i) {
+        pick += surnames[random.below(std::size(surnames))];
+        pick += ' ';
+        pick += givenNames[random.below(std::size(givenNames))];
+        pick += ' ';
+        pick += patronymics[random.below(std::size(patronymics))];
+        pick += " <user" + std::to_string(i) + '@' + std::string(ruDomains[random.below(std::size(ruDomains))]) + ">; ";
+        pick += towns[random.below(std::size(towns))];
+        pick += "\r\n";
     }
     return pick;
 }

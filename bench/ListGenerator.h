@@ -29,4 +29,9 @@ void writeAllRuList(const std::string& path, std::uint64_t bytes);
 // in UTF-8.
 std::string russianNamesPick(std::uint64_t lines);
 
+// A pick of full Russian names with addresses and towns, "Фамилия Имя
+// Отчество <address>; город" and CR LF, in UTF-8: each line wider than the
+// box, so that every line wraps.
+std::string russianTownsPick(std::uint64_t lines);
+
 }  // namespace bench

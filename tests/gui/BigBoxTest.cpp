@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A result box of many lines after its fill: the program falls quiet, what
 // is on screen is still wrapped (or, where no line is wider than the box,
-// nothing is), and the keys still reach every line.
+// nothing is), and the keys still reach every line, at once even where every
+// line wraps.
 
 #include "BoxFixture.h"
 #include "GuiTestMain.h"
@@ -55,6 +56,30 @@ private:
     std::vector<QPointer<QTimer>> seen_;
 };
 
+// Full names with address and town in Windows-1251, as in a merged
+// address book ("Иванов Пётр Сергеевич <user1@mail.ru>; Новосибирск"):
+// every line is wider than the box.
+std::string namesWithTowns(int count)
+{
+    static const char* const names[] = {
+        "\xC8\xE2\xE0\xED\xEE\xE2 \xCF\xB8\xF2\xF0 \xD1\xE5\xF0\xE3\xE5\xE5\xE2\xE8\xF7",
+        "\xD1\xEC\xE8\xF0\xED\xEE\xE2\xE0 \xC0\xED\xED\xE0 \xCF\xE5\xF2\xF0\xEE\xE2\xED\xE0",
+    };
+    static const char* const towns[] = {
+        "\xCD\xEE\xE2\xEE\xF1\xE8\xE1\xE8\xF0\xF1\xEA",
+        "\xCD\xE8\xE6\xED\xE8\xE9 \xCD\xEE\xE2\xE3\xEE\xF0\xEE\xE4",
+    };
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count) * 64);
+    for (int i = 0; i < count; ++i) {
+        text += names[i % 2];
+        text += " <user" + std::to_string(i) + "@mail.ru>; ";
+        text += towns[(i / 2) % 2];
+        text += "\r\n";
+    }
+    return text;
+}
+
 // Lines of addresses; every thousandth is longer than the box is wide.
 std::string addressLines(int count)
 {
@@ -78,6 +103,7 @@ class BigBoxTest : public QObject, BoxFixture {
     {
         return memo->SendScintilla(message, wParam, lParam);
     }
+    long caretPosition() { return send(QsciScintilla::SCI_GETCURRENTPOS); }
     long caretLine()
     {
         return send(QsciScintilla::SCI_LINEFROMPOSITION,
@@ -89,6 +115,13 @@ class BigBoxTest : public QObject, BoxFixture {
         const long display = send(QsciScintilla::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(caretLine()));
         const long first = send(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
         return display >= first && display < first + send(QsciScintilla::SCI_LINESONSCREEN);
+    }
+
+    // Whether the caret's screen line is inside the box, top to bottom.
+    bool caretSeen()
+    {
+        const long y = send(QsciScintilla::SCI_POINTYFROMPOSITION, 0, caretPosition());
+        return y >= 0 && y + send(QsciScintilla::SCI_TEXTHEIGHT, 0) <= memo->viewport()->height();
     }
 
 private slots:
@@ -165,6 +198,88 @@ private slots:
         QVERIFY(caretOnScreen());
         QCOMPARE(send(QsciScintilla::SCI_GETXOFFSET), 0l);
         QCOMPARE(memo->wrapMode(), QsciScintilla::WrapNone);
+    }
+
+    void keysJumpAtOnceWhereEveryLineWraps_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("twenty thousand lines") << 20'000;
+        QTest::newRow("a million lines") << 1'000'000;
+    }
+    // Ctrl+End, Up, Ctrl+Home, Delete and typing in a box whose every line wraps:
+    // the keys lay out the lines around the caret, not all before it (which
+    // kept the window from answering for minutes), while the rest is laid
+    // out in the background, the window still answering.
+    void keysJumpAtOnceWhereEveryLineWraps()
+    {
+        QFETCH(int, lines);
+        memo->SetBytes(namesWithTowns(lines), velquor::CodePage::Windows1251);
+        QCOMPARE(memo->wrapMode(), QsciScintilla::WrapWord);
+        memo->repaint();
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start();
+        const EditorTimers timers;
+
+        QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(caretPosition(), send(QsciScintilla::SCI_GETLENGTH));
+        QCOMPARE(caretLine(), long(lines));
+        QVERIFY(caretSeen());
+        // Far from the start, where the background layout begins, and from
+        // the caret, lines were not laid out for the key: each still counts
+        // as one screen line, though it takes two.
+        QVERIFY(send(QsciScintilla::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(lines / 2)) < lines);
+        // The event loop goes on, and with it the background layout, in pieces.
+        const int ticksAfterKey = ticks;
+        QTRY_VERIFY(ticks >= ticksAfterKey + 5);
+        QTRY_VERIFY(timers.anySeen());
+        QVERIFY(caretSeen());
+
+        // Up goes through the screen lines of each wrapped line, from its
+        // last to its first, before the line above.
+        for (long line = lines - 1; line > lines - 6; --line) {
+            const long wraps = send(QsciScintilla::SCI_WRAPCOUNT, static_cast<unsigned long>(line));
+            QVERIFY2(wraps > 1, "a line wider than the box is not wrapped where the caret is");
+            long lastPosition = caretPosition();
+            for (long i = 0; i < wraps; ++i) {
+                QTest::keyClick(memo.get(), Qt::Key_Up);
+                QCOMPARE(caretLine(), line);
+                QVERIFY(caretPosition() < lastPosition);
+                QVERIFY(caretSeen());
+                lastPosition = caretPosition();
+            }
+        }
+
+        QTest::keyClick(memo.get(), Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(caretPosition(), 0l);
+        QCOMPARE(send(QsciScintilla::SCI_GETFIRSTVISIBLELINE), 0l);
+        QVERIFY(caretSeen());
+
+        // Delete in the middle, where nothing was laid out before the caret
+        // went there.
+        const long middle = send(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lines / 2));
+        const long lengthBefore = send(QsciScintilla::SCI_GETLENGTH);
+        // The line starts with a Cyrillic letter: two bytes in the box.
+        const long next = send(QsciScintilla::SCI_POSITIONAFTER, static_cast<unsigned long>(middle));
+        QCOMPARE(next, middle + 2);
+        const long second = send(QsciScintilla::SCI_GETCHARAT, static_cast<unsigned long>(next));
+        send(QsciScintilla::SCI_GOTOPOS, static_cast<unsigned long>(middle));
+        QVERIFY(caretSeen());
+        QTest::keyClick(memo.get(), Qt::Key_Delete);
+        QCOMPARE(send(QsciScintilla::SCI_GETLENGTH), lengthBefore - 2);
+        QCOMPARE(send(QsciScintilla::SCI_GETCHARAT, static_cast<unsigned long>(middle)), second);
+        QCOMPARE(caretPosition(), middle);
+        QVERIFY(caretSeen());
+
+        QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(memo.get(), QStringLiteral("x"));
+        const long length = send(QsciScintilla::SCI_GETLENGTH);
+        QCOMPARE(caretPosition(), length);
+        QCOMPARE(send(QsciScintilla::SCI_GETCHARAT, static_cast<unsigned long>(length - 1)), long('x'));
+        QCOMPARE(send(QsciScintilla::SCI_GETCHARAT, static_cast<unsigned long>(length - 2)), long('\n'));
+        QVERIFY(caretSeen());
     }
 
     void keysReachEveryLineOfABigBox()

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Word wrap only for a result box some line of which may be wider than the
-// box. With wrap on, the editor library lays out lines for wrapping, and a
-// caret moved past the lines it has laid out (Ctrl+End, Page Down, typing
-// far down) makes it lay out all the rest at once: a long freeze in a box of
-// millions of lines. A mailing list's lines are short; where none can reach
-// the box's width, wrap stays off and there is nothing to lay out.
+// box. With wrap on, the editor lays out lines for wrapping: those on screen
+// and around the caret when a key moves it, and all the others, from the
+// first on, in its idle time after each use (platform/EditorIdleWork.h):
+// minutes of one core for a box of millions of lines, spread over its use. A
+// mailing list's lines are short; where none can reach the box's width, wrap
+// stays off and there is nothing to lay out, in the background or for a key.
 //
 // Whether a line may be too wide is told from its bytes
 // (velquor/LineWidthBound.h), with widths measured in the editor's own font:
