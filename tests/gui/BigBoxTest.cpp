@@ -6,6 +6,7 @@
 #include "BoxFixture.h"
 #include "GuiTestMain.h"
 
+#include <platform/EditorCalls.h>
 #include <platform/EditorIdleWork.h>
 #include <platform/Memo.h>
 
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,20 +76,19 @@ std::string addressLines(int count)
 class BigBoxTest : public QObject, BoxFixture {
     Q_OBJECT
 
-    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0)
+    std::intptr_t send(unsigned int message, std::intptr_t wParam = 0, std::intptr_t lParam = 0)
     {
-        return memo->SendScintilla(message, wParam, lParam);
+        return EditorCalls(*memo)(message, wParam, lParam);
     }
-    long caretLine()
+    std::intptr_t caretLine()
     {
-        return send(QsciScintilla::SCI_LINEFROMPOSITION,
-                    static_cast<unsigned long>(send(QsciScintilla::SCI_GETCURRENTPOS)));
+        return send(QsciScintilla::SCI_LINEFROMPOSITION, send(QsciScintilla::SCI_GETCURRENTPOS));
     }
     // Whether the caret's line is among the lines the box shows.
     bool caretOnScreen()
     {
-        const long display = send(QsciScintilla::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(caretLine()));
-        const long first = send(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
+        const std::intptr_t display = send(QsciScintilla::SCI_VISIBLEFROMDOCLINE, caretLine());
+        const std::intptr_t first = send(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
         return display >= first && display < first + send(QsciScintilla::SCI_LINESONSCREEN);
     }
 
@@ -126,11 +127,11 @@ private slots:
         memo->SetBytes(addressLines(lines));
         const std::string text = "x" + addressLines(lines);
         memo->SetBytes(text);
-        QCOMPARE(send(QsciScintilla::SCI_GETLINECOUNT), long(lines + 1));
+        QCOMPARE(send(QsciScintilla::SCI_GETLINECOUNT), std::intptr_t(lines + 1));
         std::size_t start = 0;
         for (int line = 0; line < lines; ++line) {
             if (line % 4999 == 0 || line == lines - 1)
-                QCOMPARE(send(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)), long(start));
+                QCOMPARE(send(QsciScintilla::SCI_POSITIONFROMLINE, line), std::intptr_t(start));
             start = text.find('\n', start) + 1;
         }
         QVERIFY(memo->Bytes().view() == text);
@@ -151,19 +152,19 @@ private slots:
 
         QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(send(QsciScintilla::SCI_GETCURRENTPOS), send(QsciScintilla::SCI_GETLENGTH));
-        QCOMPARE(caretLine(), long(lines));
+        QCOMPARE(caretLine(), std::intptr_t(lines));
         QVERIFY(caretOnScreen());
         QCOMPARE(send(QsciScintilla::SCI_GETFIRSTVISIBLELINE) + send(QsciScintilla::SCI_LINESONSCREEN),
-                 long(lines + 1));
+                 std::intptr_t(lines + 1));
         QTest::keyClick(memo.get(), Qt::Key_Up);
         QTest::keyClick(memo.get(), Qt::Key_End);
-        QCOMPARE(caretLine(), long(lines - 1));
-        QCOMPARE(send(QsciScintilla::SCI_GETXOFFSET), 0l);
+        QCOMPARE(caretLine(), std::intptr_t(lines - 1));
+        QCOMPARE(send(QsciScintilla::SCI_GETXOFFSET), std::intptr_t(0));
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(memo.get(), Qt::Key_PageUp);
         QTest::keyClick(memo.get(), Qt::Key_End);
         QVERIFY(caretOnScreen());
-        QCOMPARE(send(QsciScintilla::SCI_GETXOFFSET), 0l);
+        QCOMPARE(send(QsciScintilla::SCI_GETXOFFSET), std::intptr_t(0));
         QCOMPARE(memo->wrapMode(), QsciScintilla::WrapNone);
     }
 
@@ -178,26 +179,26 @@ private slots:
 
         QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(send(QsciScintilla::SCI_GETCURRENTPOS), send(QsciScintilla::SCI_GETLENGTH));
-        QCOMPARE(caretLine(), long(lines));
+        QCOMPARE(caretLine(), std::intptr_t(lines));
         QVERIFY(caretOnScreen());
 
         // The line before the last is longer than the box: wrapped where
         // seen, and Up walks through its screen lines.
-        const long wraps = send(QsciScintilla::SCI_WRAPCOUNT, lines - 1);
+        const std::intptr_t wraps = send(QsciScintilla::SCI_WRAPCOUNT, lines - 1);
         QVERIFY(wraps > 1);
-        for (long i = 0; i < wraps; ++i) {
+        for (std::intptr_t i = 0; i < wraps; ++i) {
             QTest::keyClick(memo.get(), Qt::Key_Up);
-            QCOMPARE(caretLine(), long(lines - 1));
+            QCOMPARE(caretLine(), std::intptr_t(lines - 1));
         }
         QTest::keyClick(memo.get(), Qt::Key_Up);
-        QCOMPARE(caretLine(), long(lines - 2));
+        QCOMPARE(caretLine(), std::intptr_t(lines - 2));
         QVERIFY(caretOnScreen());
 
         QTest::keyClick(memo.get(), Qt::Key_Home, Qt::ControlModifier);
-        QCOMPARE(caretLine(), 0l);
+        QCOMPARE(caretLine(), std::intptr_t(0));
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(memo.get(), Qt::Key_PageDown);
-        const long afterPages = caretLine();
+        const std::intptr_t afterPages = caretLine();
         QVERIFY(afterPages > 3);
         QVERIFY(caretOnScreen());
         for (int i = 0; i < 5; ++i)

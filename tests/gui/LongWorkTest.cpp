@@ -7,6 +7,7 @@
 #include "Iconv.h"
 #include "WindowFixture.h"
 
+#include <platform/EditorCalls.h>
 #include <platform/LongWork.h>
 #include <velquor/Errors.h>
 #include <velquor/ListSession.h>
@@ -517,7 +518,7 @@ private slots:
             if (refill)
                 form->Memo1->SetBytes("new text");
             else
-                form->Memo1->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "edited ");
+                EditorCalls (*form->Memo1)(QsciScintillaBase::SCI_INSERTTEXT, 0, "edited ");
             changeMade = true;
         });
         changer.start();
