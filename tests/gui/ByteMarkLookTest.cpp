@@ -39,7 +39,8 @@ class ByteMarkLookTest : public QObject, WindowFixture {
         for (std::intptr_t i = from; i < to; ++i)
             key[static_cast<std::size_t>(i - from)] = static_cast<char>(call(QsciScintilla::SCI_GETCHARAT, i));
         char name[16] = {};
-        EditorCalls (*box())(QsciScintilla::SCI_GETREPRESENTATION, key.c_str(), name);
+        const EditorCalls editor(*box());
+        editor(QsciScintilla::SCI_GETREPRESENTATION, key.c_str(), name);
         return QString::fromUtf8(name);
     }
 

@@ -515,10 +515,12 @@ private slots:
         connect(&changer, &QTimer::timeout, [&] {
             if (piecesStarted.load() < 2 || changeMade.load())
                 return;
-            if (refill)
+            if (refill) {
                 form->Memo1->SetBytes("new text");
-            else
-                EditorCalls (*form->Memo1)(QsciScintillaBase::SCI_INSERTTEXT, 0, "edited ");
+            } else {
+                const EditorCalls editor(*form->Memo1);
+                editor(QsciScintillaBase::SCI_INSERTTEXT, 0, "edited ");
+            }
             changeMade = true;
         });
         changer.start();

@@ -84,7 +84,8 @@ private slots:
     {
         DialogAnswers dialogs;
         openAndPick("one.ru\n", ".ru", dialogs);
-        EditorCalls (*form->Memo1)(QsciScintilla::SCI_DOCUMENTEND);
+        const EditorCalls editor(*form->Memo1);
+        editor(QsciScintilla::SCI_DOCUMENTEND);
         QTest::keyClicks(form->Memo1, "typed");
         QTest::keyClick(form->Memo1, Qt::Key_Return);
         QApplication::clipboard()->setText(QStringLiteral("pasted\nlines"));
@@ -294,7 +295,8 @@ private slots:
         UrlCatcher browser;
         DialogAnswers dialogs;
         openAndPick("a.ru\nb.com\n", ".ru", dialogs);
-        EditorCalls (*form->Memo1)(QsciScintilla::SCI_DOCUMENTEND);
+        const EditorCalls editor(*form->Memo1);
+        editor(QsciScintilla::SCI_DOCUMENTEND);
         QTest::keyClicks(form->Memo1, "edited");
         const std::string box(form->Memo1->Bytes().view());
         for (int click = 0; click < 3; ++click)
