@@ -36,11 +36,13 @@ std::string plainBlock()
     return block;
 }
 
-// The list's last lines, all past 2 GB: a Windows-1251 line ("Иван"), and
-// two plain ones after it.
-const std::string legacyLine = "\xC8\xE2\xE0\xED@mail.ru\r\n";
-const std::string tail = legacyLine + "short@mail.ru\r\nlast@mail.ru\r\n";
-constexpr std::size_t legacyLetters = 4;  // two bytes each as the box shows them
+// The list's last lines, all past 2 GB: a Windows-1251 line ("Иван"), a
+// UTF-8 one, and two plain ones. The first two are letters only, so that
+// each of their bytes tells which page it was saved in.
+const std::string legacyLine = "\xC8\xE2\xE0\xED\r\n";
+const std::string utf8Line = "Пётр\r\n";
+const std::string plainLines = "short@mail.ru\r\nlast@mail.ru\r\n";
+const std::string tail = legacyLine + utf8Line + plainLines;
 
 // Whether the pieces handed to it make the given parts, joined.
 class JoinedParts {
@@ -119,35 +121,35 @@ private slots:
         const EditorCalls call(*memo);
         const auto tailStart = static_cast<std::intptr_t>(copies * block.size());
         QVERIFY(tailStart > INT32_MAX);
-        const std::string legacyShown = "Иван@mail.ru\r\n";
-        const std::intptr_t shortStart = tailStart + static_cast<std::intptr_t>(legacyShown.size());
-        const std::intptr_t lines = static_cast<std::intptr_t>(copies * std::count(block.begin(), block.end(), '\n'));
-        QCOMPARE(call(QsciScintilla::SCI_GETLENGTH),
-                 shortStart + std::intptr_t(std::string_view("short@mail.ru\r\nlast@mail.ru\r\n").size()));
-        QCOMPARE(call(QsciScintilla::SCI_GETLINECOUNT), lines + 4);
-        QCOMPARE(call(QsciScintilla::SCI_POSITIONFROMLINE, lines + 1), shortStart);
-        QCOMPARE(call(QsciScintilla::SCI_LINEFROMPOSITION, shortStart - 1), lines);
+        const std::string legacyShown = "Иван\r\n";
+        const auto shortStart = static_cast<std::intptr_t>(tailStart + legacyShown.size() + utf8Line.size());
+        const auto lines = static_cast<std::intptr_t>(copies * std::count(block.begin(), block.end(), '\n'));
+        QCOMPARE(call(QsciScintilla::SCI_GETLENGTH), shortStart + std::intptr_t(plainLines.size()));
+        QCOMPARE(call(QsciScintilla::SCI_GETLINECOUNT), lines + 5);
+        QCOMPARE(call(QsciScintilla::SCI_POSITIONFROMLINE, lines + 2), shortStart);
+        QCOMPARE(call(QsciScintilla::SCI_LINEFROMPOSITION, shortStart - 1), lines + 1);
         QVERIFY(std::string_view(call.rangePointer(tailStart, std::intptr_t(legacyShown.size())), legacyShown.size())
                 == legacyShown);
 
-        // "Й" typed after "Иван" goes in as that line's page's byte.
-        const std::intptr_t afterName = tailStart + 2 * legacyLetters;
+        // "ЙЙЙ" typed into "Иван" goes in as that line's page's bytes, and
+        // the letters after it, more than its line end, stay in their pages.
+        const std::intptr_t afterName = tailStart + 4;  // "Ив", two bytes a letter as shown
         call(QsciScintilla::SCI_GOTOPOS, afterName);
         QCOMPARE(call(QsciScintilla::SCI_GETCURRENTPOS), afterName);
         memo->setFocus();
-        type(memo.get(), QStringLiteral("Й"));
-        QCOMPARE(call(QsciScintilla::SCI_GETCURRENTPOS), afterName + 2);
-        const std::string_view name = std::string_view(legacyLine).substr(0, legacyLetters);
-        const std::string_view rest = std::string_view(tail).substr(legacyLetters);
-        QVERIFY(holds(blocks, {name, "\xC9", rest}));
+        type(memo.get(), QStringLiteral("ЙЙЙ"));
+        QCOMPARE(call(QsciScintilla::SCI_GETCURRENTPOS), afterName + 6);
+        const std::string_view name = std::string_view(legacyLine).substr(0, 2);
+        const std::string_view rest = std::string_view(tail).substr(2);
+        QVERIFY(holds(blocks, {name, "\xC9\xC9\xC9", rest}));
         QTest::keyClick(memo.get(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(holds(blocks, {tail}));
         QTest::keyClick(memo.get(), Qt::Key_Y, Qt::ControlModifier);
-        QVERIFY(holds(blocks, {name, "\xC9", rest}));
+        QVERIFY(holds(blocks, {name, "\xC9\xC9\xC9", rest}));
 
         // A plain line past 2 GB, not the last, grown wider than the box.
-        const std::intptr_t shortEnd = call(QsciScintilla::SCI_GETLINEENDPOSITION, lines + 1);
-        QCOMPARE(shortEnd, shortStart + 2 + std::intptr_t(std::string_view("short@mail.ru").size()));
+        const std::intptr_t shortEnd = call(QsciScintilla::SCI_GETLINEENDPOSITION, lines + 2);
+        QCOMPARE(shortEnd, shortStart + 6 + std::intptr_t(std::string_view("short@mail.ru").size()));
         call(QsciScintilla::SCI_GOTOPOS, shortEnd);
         QTest::keyClicks(memo.get(), QString(80, QChar(u'w')));
         QTRY_COMPARE(memo->wrapMode(), QsciScintilla::WrapWord);
