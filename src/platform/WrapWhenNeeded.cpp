@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -34,7 +35,7 @@ QFont editorFont(const Sci& editor, int style)
     call(Sci::SCI_STYLEGETFONT, style, family.data());
     const std::intptr_t size = std::max<std::intptr_t>(call(Sci::SCI_STYLEGETSIZEFRACTIONAL, style)
                                                            + call(Sci::SCI_GETZOOM) * Sci::SC_FONT_SIZE_MULTIPLIER,
-                                                       2 * Sci::SC_FONT_SIZE_MULTIPLIER);
+                                                       std::intptr_t(2) * Sci::SC_FONT_SIZE_MULTIPLIER);
     QFont font(QString::fromStdString(family));
     font.setPointSizeF(static_cast<double>(size) / static_cast<double>(Sci::SC_FONT_SIZE_MULTIPLIER));
     font.setWeight(static_cast<QFont::Weight>(std::abs(call(Sci::SCI_STYLEGETWEIGHT, style))));

@@ -138,8 +138,8 @@ private slots:
         // A line twice as wide as the box is wrapped where the box shows it.
         std::string line;
         // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): the QVERIFY above returns unless repeats > 1
-        for (std::intptr_t width = 0; width < 2 * widthThatFits();
-             width += std::max<std::intptr_t>(1, lastWidth / (repeats - 1)))
+        const std::intptr_t step = std::max<std::intptr_t>(1, lastWidth / (repeats - 1));
+        for (std::intptr_t width = 0; width < 2 * widthThatFits(); width += step)
             line += hostile.unit;
         memo->SetBytes("short\r\n" + line, hostile.page);
         QVERIFY(wrapped());
