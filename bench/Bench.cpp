@@ -11,6 +11,7 @@
 
 #include "ListGenerator.h"
 
+#include <platform/EditorCalls.h>
 #include <platform/EditorIdleWork.h>
 #include <platform/LongWork.h>
 #include <platform/Memo.h>
@@ -466,8 +467,9 @@ int wrappedKeys(const Options& options)
                 pick.size() / 1e6, wrapped ? "on" : "off");
     std::printf("| %-34s | %9s | %9s | %9s | %9s |\n", "key (seconds)", "to paint", "no tick", "cpu 0-2 s",
                 "cpu 2-3 s");
-    const auto length = [&] { return box.SendScintilla(QsciScintilla::SCI_GETLENGTH); };
-    const auto caret = [&] { return box.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS); };
+    const EditorCalls send(box);
+    const auto length = [&] { return send(QsciScintilla::SCI_GETLENGTH); };
+    const auto caret = [&] { return send(QsciScintilla::SCI_GETCURRENTPOS); };
     bool right = true;
 
     keyRow("Ctrl+End", keyCost(box, [&] { postKey(box, Qt::Key_End, Qt::ControlModifier); }));
@@ -476,7 +478,7 @@ int wrappedKeys(const Options& options)
     right &= caret() == 0;
     keyRow("Ctrl+End again", keyCost(box, [&] { postKey(box, Qt::Key_End, Qt::ControlModifier); }));
     right &= caret() == length();
-    const long before = length();
+    const std::intptr_t before = length();
     keyRow("a letter typed at the end", keyCost(box, [&] { postKey(box, Qt::Key_X, Qt::NoModifier, "x"); }));
     right &= length() == before + 1 && caret() == length();
     // Typing on, a key every 0.1 s, the idle work running in between: the
@@ -496,22 +498,21 @@ int wrappedKeys(const Options& options)
     // Page Down from the middle, where no line was laid out yet, the view
     // scrolled there and the caret put there without scrolling.
     fillWrapped(box, pick);
-    const long middle = box.SendScintilla(QsciScintilla::SCI_GETLINECOUNT) / 2;
-    box.SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(middle));
-    box.SendScintilla(QsciScintilla::SCI_SETEMPTYSELECTION,
-                      static_cast<unsigned long>(
-                          box.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(middle))));
+    const std::intptr_t middle = send(QsciScintilla::SCI_GETLINECOUNT) / 2;
+    send(QsciScintilla::SCI_SETFIRSTVISIBLELINE, middle);
+    send(QsciScintilla::SCI_SETEMPTYSELECTION,
+
+         send(QsciScintilla::SCI_POSITIONFROMLINE, middle));
     box.repaint();
     keyRow("Page Down held (20 keys)", keyCost(box, [&] {
                for (int i = 0; i < 20; ++i)
                    postKey(box, Qt::Key_PageDown);
            }));
-    right &= caret() > box.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(middle));
+    right &= caret() > send(QsciScintilla::SCI_POSITIONFROMLINE, middle);
 
     fillWrapped(box, pick);
     // Scrolled near the end by the wheel's way, the caret left at the start.
-    box.SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE,
-                      static_cast<unsigned long>(box.SendScintilla(QsciScintilla::SCI_GETLINECOUNT) - 20));
+    send(QsciScintilla::SCI_SETFIRSTVISIBLELINE, send(QsciScintilla::SCI_GETLINECOUNT) - 20);
     box.repaint();
     keyRow("a click near the end", keyCost(box, [&] {
                const QPointF at(box.viewport()->width() / 2.0, box.viewport()->height() / 2.0);

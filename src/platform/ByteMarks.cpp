@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ByteMarks.h"
 
+#include "platform/EditorCalls.h"
+
 #include <velquor/Transcode.h>
 
 #include <Qsci/qsciscintillabase.h>
@@ -15,7 +17,7 @@
 
 namespace {
 
-using Range = std::pair<long, long>;  // from, to
+using Range = std::pair<Sci_Position, Sci_Position>;  // from, to
 
 // The editor draws a character with a name as a box in the text's colour;
 // an indicator that recolours the text greys the box. Indicators live beside
@@ -40,7 +42,8 @@ void setName(QsciScintillaBase& editor, char32_t c, unsigned byte)
 {
     char label[8];
     std::snprintf(label, sizeof label, "x%02X", byte);
-    editor.SendScintilla(QsciScintillaBase::SCI_SETREPRESENTATION, utf8(c).c_str(), label);
+    const EditorCalls call(editor);
+    call(QsciScintillaBase::SCI_SETREPRESENTATION, utf8(c).c_str(), label);
 }
 
 // Length of the mark starting at p, or 0. In a UTF-8 box marks are the
@@ -71,33 +74,31 @@ void name(QsciScintillaBase& editor, velquor::CodePage page)
     if (page != velquor::CodePage::Utf8)
         for (unsigned b = 0x80; b <= 0x9F; ++b)
             setName(editor, b, b);
-    editor.SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, greyIndicator, QsciScintillaBase::INDIC_TEXTFORE);
-    editor.SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, greyIndicator, grey);
+    const EditorCalls call(editor);
+    call(QsciScintillaBase::SCI_INDICSETSTYLE, greyIndicator, QsciScintillaBase::INDIC_TEXTFORE);
+    call(QsciScintillaBase::SCI_INDICSETFORE, greyIndicator, grey);
 }
 
 void greyVisible(QsciScintillaBase& editor, velquor::CodePage page, bool byLine)
 {
     using Sci = QsciScintillaBase;
+    const EditorCalls call(editor);
     const QWidget* view = editor.viewport();
-    const long length = editor.SendScintilla(Sci::SCI_GETLENGTH);
+    const Sci_Position length = call(Sci::SCI_GETLENGTH);
     // A mark is at most three bytes; a little on either side catches one cut
     // by the window's edge.
-    const long from = std::max(0l, editor.SendScintilla(Sci::SCI_POSITIONFROMPOINT, 0, 0l) - 3);
-    const long to =
-        std::min(length, editor.SendScintilla(Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(view->width()),
-                                              static_cast<long>(view->height()))
-                             + 3);
+    const Sci_Position from = std::max<Sci_Position>(0, call(Sci::SCI_POSITIONFROMPOINT, 0, 0) - 3);
+    const Sci_Position to = std::min(length, call(Sci::SCI_POSITIONFROMPOINT, view->width(), view->height()) + 3);
     if (to <= from)
         return;
 
     std::vector<Range> wanted;
     // Only the shown range, so that the editor need not close its gap.
-    const auto* text = reinterpret_cast<const unsigned char*>(
-        editor.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+    const auto* text = reinterpret_cast<const unsigned char*>(call.rangePointer(from, to - from));
     const unsigned char* const end = text + (to - from);
     for (const unsigned char* p = text; p < end;) {
         const int mark = markLength(p, end, page, byLine);
-        const long at = from + (p - text);
+        const Sci_Position at = from + (p - text);
         if (mark == 0) {
             ++p;
             continue;
@@ -110,21 +111,21 @@ void greyVisible(QsciScintillaBase& editor, velquor::CodePage page, bool byLine)
     }
 
     std::vector<Range> grey;
-    for (long at = from; at < to;) {
-        const long runEnd = std::min(to, editor.SendScintilla(Sci::SCI_INDICATOREND, greyIndicator, at));
+    for (Sci_Position at = from; at < to;) {
+        const Sci_Position runEnd = std::min(to, call(Sci::SCI_INDICATOREND, greyIndicator, at));
         if (runEnd <= at)
             break;
-        if (editor.SendScintilla(Sci::SCI_INDICATORVALUEAT, greyIndicator, at))
+        if (call(Sci::SCI_INDICATORVALUEAT, greyIndicator, at) != 0)
             grey.emplace_back(at, runEnd);
         at = runEnd;
     }
     // Text typed between two marks may have taken their grey.
     if (grey == wanted)
         return;
-    editor.SendScintilla(Sci::SCI_SETINDICATORCURRENT, greyIndicator);
-    editor.SendScintilla(Sci::SCI_INDICATORCLEARRANGE, from, to - from);
+    call(Sci::SCI_SETINDICATORCURRENT, greyIndicator);
+    call(Sci::SCI_INDICATORCLEARRANGE, from, to - from);
     for (const Range& range : wanted)
-        editor.SendScintilla(Sci::SCI_INDICATORFILLRANGE, range.first, range.second - range.first);
+        call(Sci::SCI_INDICATORFILLRANGE, range.first, range.second - range.first);
 }
 
 }  // namespace bytemarks

@@ -3,17 +3,15 @@
 
 #include "platform/Application.h"
 
-#include <velquor/WidenedPosition.h>
-
 #include <Qsci/qsciscintillabase.h>
 
 #include <algorithm>
 #include <exception>
 
-LegacyMarks::LegacyMarks(QsciScintillaBase& editor) : QObject(&editor), editor_(editor)
+LegacyMarks::LegacyMarks(QsciScintillaBase& editor) : QObject(&editor), call_(editor)
 {
-    connect(&editor_, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char*, int length) { modified(position, type, length); });
+    connect(&editor, &QsciScintillaBase::SCN_MODIFIEDLARGE, this,
+            [this](qintptr position, int type, qintptr length) { modified(position, type, length); });
 }
 
 long LegacyMarks::eventsNeeded()
@@ -49,34 +47,23 @@ void LegacyMarks::markFilled(std::size_t offset, std::span<const velquor::TextSt
 
 std::vector<velquor::TextStretch> LegacyMarks::stretches() const { return legacy_.stretches(); }
 
-bool LegacyMarks::legacyAt(long position) const
+bool LegacyMarks::legacyAt(Sci_Position position) const
 {
-    const long length = editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    const long line = editor_.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, position);
-    const long lineStart = editor_.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    const Sci_Position length = call_(QsciScintillaBase::SCI_GETLENGTH);
+    const Sci_Position line = call_(QsciScintillaBase::SCI_LINEFROMPOSITION, position);
+    const Sci_Position lineStart = call_(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
     // An empty last line belongs with the line end before it.
-    const long at = position > lineStart || position == length ? position - 1 : position;
+    const Sci_Position at = position > lineStart || position == length ? position - 1 : position;
     return at >= 0 && legacy_.marked(static_cast<std::size_t>(at));
 }
 
-void LegacyMarks::modified(int toldPosition, int type, int toldLength) noexcept
+void LegacyMarks::modified(Sci_Position toldPosition, int type, Sci_Position toldLength) noexcept
 {
     const bool insert = type & QsciScintillaBase::SC_MOD_BEFOREINSERT;
     if (!insert && !(type & QsciScintillaBase::SC_MOD_BEFOREDELETE))
         return;
-    // The editor tells positions as int; past 2 GB they are taken back from
-    // where the edit must be: the recorded edit that an undo or redo makes
-    // again, or the selection a keystroke works on.
-    const auto textLength = static_cast<std::size_t>(editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-    const Edit* const recorded = nextReplayed(type);
-    const auto selectionStart =
-        static_cast<std::size_t>(editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
-    const auto selectionEnd = static_cast<std::size_t>(editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
-    const std::size_t position = velquor::widenedPosition(
-        toldPosition, recorded ? static_cast<std::size_t>(recorded->position) : selectionStart, textLength);
-    const std::size_t length = velquor::widenedPosition(
-        toldLength, recorded ? static_cast<std::size_t>(recorded->length) : selectionEnd - selectionStart,
-        insert ? textLength : textLength - std::min(position, textLength));
+    const auto position = static_cast<std::size_t>(toldPosition);
+    const auto length = static_cast<std::size_t>(toldLength);
     // Told before each edit, which the editor makes whatever happens here:
     // the stretches must move with it there and then, or the text after it
     // would be saved in the wrong pages. So every allocation comes before
@@ -89,18 +76,18 @@ void LegacyMarks::modified(int toldPosition, int type, int toldLength) noexcept
     // is over; the editor's text and undo are its own and stay whole.
     try {
         if (insert) {
-            const std::vector<Run> runs = insertedRuns(static_cast<long>(position), type, static_cast<long>(length));
+            const std::vector<Run> runs = insertedRuns(toldPosition, type, toldLength);
             legacy_.reserve(runs.size());
             legacy_.insert(position, runs);
         } else {
-            noteDeletion(static_cast<long>(position), type, static_cast<long>(length));
+            noteDeletion(toldPosition, type, toldLength);
             legacy_.erase(position, length);
         }
     } catch (...) {
         history_.clear();
         done_ = 0;
         if (insert) {
-            const Run typed[] = {{length, legacyAt(static_cast<long>(position))}};
+            const Run typed[] = {{length, legacyAt(toldPosition)}};
             legacy_.insert(position, typed);
         } else {
             legacy_.erase(position, length);
@@ -109,16 +96,7 @@ void LegacyMarks::modified(int toldPosition, int type, int toldLength) noexcept
     }
 }
 
-const LegacyMarks::Edit* LegacyMarks::nextReplayed(int type) const
-{
-    if (type & QsciScintillaBase::SC_PERFORMED_USER)
-        return nullptr;
-    if (type & QsciScintillaBase::SC_PERFORMED_UNDO)
-        return done_ > 0 ? &history_[done_ - 1] : nullptr;
-    return done_ < history_.size() ? &history_[done_] : nullptr;
-}
-
-std::vector<LegacyMarks::Run> LegacyMarks::insertedRuns(long position, int type, long length)
+std::vector<LegacyMarks::Run> LegacyMarks::insertedRuns(Sci_Position position, int type, Sci_Position length)
 {
     std::vector<Run> typed{{static_cast<std::size_t>(length), legacyAt(position)}};
     if (type & QsciScintillaBase::SC_PERFORMED_USER) {
@@ -131,7 +109,7 @@ std::vector<LegacyMarks::Run> LegacyMarks::insertedRuns(long position, int type,
     return edit ? edit->runs : typed;
 }
 
-void LegacyMarks::noteDeletion(long position, int type, long length)
+void LegacyMarks::noteDeletion(Sci_Position position, int type, Sci_Position length)
 {
     if (type & QsciScintillaBase::SC_PERFORMED_USER)
         record({false, position, length,
@@ -147,7 +125,7 @@ void LegacyMarks::record(Edit edit)
     ++done_;
 }
 
-const LegacyMarks::Edit* LegacyMarks::replayed(int type, bool insert, long position, long length)
+const LegacyMarks::Edit* LegacyMarks::replayed(int type, bool insert, Sci_Position position, Sci_Position length)
 {
     const bool undo = type & QsciScintillaBase::SC_PERFORMED_UNDO;
     if (undo ? done_ > 0 : done_ < history_.size()) {

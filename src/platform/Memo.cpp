@@ -29,6 +29,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <new>
@@ -74,28 +75,28 @@ ClipboardKey clipboardKey(const QKeyEvent& event)
 
 }  // namespace
 
-TMemo::TMemo(QWidget* parent) : QsciScintilla(parent), legacyMarks_(new LegacyMarks(*this))
+TMemo::TMemo(QWidget* parent) : QsciScintilla(parent), call_(*this), legacyMarks_(new LegacyMarks(*this))
 {
     wrapWhenNeeded_ = new WrapWhenNeeded(*this);
     connect(wrapWhenNeeded_, &WrapWhenNeeded::wrapNeeded, this, [this] {
         wrapWords();
-        SendScintilla(SCI_SCROLLCARET);
+        call_(SCI_SCROLLCARET);
     });
     EditorIdleWork::install();
     EditorAccessibility::install();
     startDocument(0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    SendScintilla(SCI_SETHSCROLLBAR, 0);
-    SendScintilla(SCI_SETVSCROLLBAR, 0);
+    call_(SCI_SETHSCROLLBAR, 0);
+    call_(SCI_SETVSCROLLBAR, 0);
     for (int margin = 0; margin < 5; ++margin)
         setMarginWidth(margin, 0);
-    SendScintilla(SCI_SETMARGINLEFT, 0, 1);
-    SendScintilla(SCI_SETMARGINRIGHT, 0, 1);
+    call_(SCI_SETMARGINLEFT, 0, 1);
+    call_(SCI_SETMARGINRIGHT, 0, 1);
     setCaretLineVisible(false);
     // With wrap off a line that fits must never scroll the box sideways: the
     // view moves only for a caret that would leave it, and only as far as it must.
-    SendScintilla(SCI_SETXCARETPOLICY, CARET_EVEN, 0l);
+    call_(SCI_SETXCARETPOLICY, CARET_EVEN, 0);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     // The editor gives itself a font of its own; take the window's again, as
     // every other control does, and follow it when it changes.
@@ -113,7 +114,7 @@ void TMemo::applyWindowFont()
     QsciScintilla::setFont(styleFont);
     setColor(Qt::black);
     setPaper(Qt::white);
-    SendScintilla(SCI_STYLECLEARALL);
+    call_(SCI_STYLECLEARALL);
     wrapWhenNeeded_->checkLayout();
 }
 
@@ -122,8 +123,8 @@ void TMemo::applyDocumentSettings()
     setUtf8(true);
     bytemarks::name(*this, codePage_);
     setEolMode(EolWindows);
-    SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
-    SendScintilla(SCI_SETUNDOCOLLECTION, 1);
+    call_(SCI_SETPASTECONVERTENDINGS, 1);
+    call_(SCI_SETUNDOCOLLECTION, 1);
     wrapWords();
 }
 
@@ -134,25 +135,24 @@ void TMemo::wrapWords()
     // The wrapper would keep every line it ever laid out, in a table with a
     // place for each line of the box (600 MB for 79 million lines) that
     // every edit walks through; the lines on screen are all it needs to keep.
-    SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+    call_(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
 }
 
 void TMemo::startDocument(std::size_t capacity)
 {
     // Positions past 2 GB need the editor's large-document form; a result
     // box never needs style bytes, which would cost a byte per character.
-    const long document = SendScintilla(
-        SCI_CREATEDOCUMENT, 0, static_cast<long>(SC_DOCUMENTOPTION_TEXT_LARGE | SC_DOCUMENTOPTION_STYLES_NONE));
-    if (document == 0)
+    void* const document = call_.createDocument(0, SC_DOCUMENTOPTION_TEXT_LARGE | SC_DOCUMENTOPTION_STYLES_NONE);
+    if (!document)
         throw std::bad_alloc();
-    SendScintilla(SCI_SETDOCPOINTER, 0, reinterpret_cast<void*>(document));
-    SendScintilla(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<void*>(document));
+    call_.setDocument(document);
+    call_.release(document);
     applyDocumentSettings();
     // Two bytes to spare: the editor hands out its text (to save it) only
     // with more than one byte of room after it, and would otherwise copy the
     // whole text into a bigger block first.
     if (capacity > 0)
-        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(capacity + 2));
+        call_(SCI_ALLOCATE, capacity + 2);
 }
 
 void TMemo::SetBytes(std::string_view bytes, velquor::CodePage page, const FillProgress& progress)
@@ -235,7 +235,7 @@ void TMemo::fillOrEmpty(std::span<const std::string_view> parts, velquor::CodePa
         // What failed left the editor's document unusable, and a part must
         // not pass for the whole: the box is left empty.
         const std::exception_ptr failure = std::current_exception();
-        SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
+        call_(SCI_SETSTATUS, SC_STATUS_OK);
         startDocument(0);
         EditorMemory::giveBackKept();
         reportEditsToScreenReaders();
@@ -256,17 +256,17 @@ void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, s
     // converting the inserted text whole and counting the characters
     // before it from the start: quadratic over the pieces, and its
     // counts break past 2 GB. Nobody needs to hear the fill.
-    SendScintilla(SCI_SETMODEVENTMASK, 0);
+    call_(SCI_SETMODEVENTMASK, 0);
     // Wrapping while the text goes in costs far more than wrapping it
     // once afterwards, and a pick is not something to undo keystroke-wise.
     setWrapMode(WrapNone);
     // The editor takes wrap off for its lines when it next moves the
     // caret or paints: at once, while there are none to go through.
-    SendScintilla(SCI_GOTOPOS, 0);
+    call_(SCI_GOTOPOS, 0);
     wrapWhenNeeded_->startFill();
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0);
+    call_(SCI_SETUNDOCOLLECTION, 0);
     const auto throwUnlessFine = [this] {
-        if (SendScintilla(SCI_GETSTATUS) != SC_STATUS_OK)
+        if (call_(SCI_GETSTATUS) != SC_STATUS_OK)
             throw std::bad_alloc();
     };
     throwUnlessFine();
@@ -277,15 +277,15 @@ void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, s
             appendByLine(piece, byLineScratch);
         } else {
             const velquor::ConvertedBytes display = velquor::bytesToDisplay(piece, page);
-            SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(display.view().size()), display.view().data());
+            call_(SCI_APPENDTEXT, display.view().size(), display.view().data());
             wrapWhenNeeded_->noteFilled(display.view());
         }
         throwUnlessFine();
     });
     EditorMemory::giveBackKept();
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
-    SendScintilla(SCI_SETUNDOCOLLECTION, 1);
-    SendScintilla(SCI_GOTOPOS, 0);
+    call_(SCI_EMPTYUNDOBUFFER);
+    call_(SCI_SETUNDOCOLLECTION, 1);
+    call_(SCI_GOTOPOS, 0);
     if (wrapWhenNeeded_->finishFill())
         wrapWords();
     reportEditsToScreenReaders();
@@ -295,8 +295,8 @@ void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, s
 void TMemo::appendByLine(std::string_view bytes, velquor::MixedDisplay& display)
 {
     velquor::mixedToDisplay(bytes, codePage_, display);
-    const auto at = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(display.text.size()), display.text.data());
+    const auto at = static_cast<std::size_t>(call_(SCI_GETLENGTH));
+    call_(SCI_APPENDTEXT, display.text.size(), display.text.data());
     wrapWhenNeeded_->noteFilled(display.text.view());
     legacyMarks_->markFilled(at, display.legacy);
 }
@@ -306,8 +306,8 @@ void TMemo::reportEditsToScreenReaders()
     // Each reported edit costs a count of every character before it: in a
     // big box that would hold up every keystroke, so there only the caret
     // and the selection are reported.
-    constexpr long bigText = 16l << 20;
-    const bool big = SendScintilla(SCI_GETLENGTH) > bigText;
+    constexpr std::intptr_t bigText = std::intptr_t(16) << 20;
+    const bool big = call_(SCI_GETLENGTH) > bigText;
     const long all = SC_MODEVENTMASKALL;
     const long textEdits = SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
     // An edit's kind is told by its flags, which alone would let every edit through.
@@ -315,13 +315,13 @@ void TMemo::reportEditsToScreenReaders()
                            | SC_LASTSTEPINUNDOREDO | SC_MULTILINEUNDOREDO | SC_STARTACTION;
     const long byLine = byLine_ ? LegacyMarks::eventsNeeded() : 0;
     const long unwrapped = wrapWhenNeeded_->watching() ? WrapWhenNeeded::eventsNeeded() : 0;
-    SendScintilla(SCI_SETMODEVENTMASK, (big ? all & ~textEdits & ~performed : all) | byLine | unwrapped);
+    call_(SCI_SETMODEVENTMASK, (big ? all & ~textEdits & ~performed : all) | byLine | unwrapped);
 }
 
 std::string_view TMemo::displayed()
 {
-    const auto length = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
-    const auto* data = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    const auto length = static_cast<std::size_t>(call_(SCI_GETLENGTH));
+    const char* const data = call_.characterPointer();
     return {data, length};
 }
 
@@ -361,17 +361,17 @@ std::function<void(const velquor::TextPieceSink&)> TMemo::BytesWriter(std::size_
 
 std::shared_ptr<void> TMemo::holdText()
 {
-    void* const document = SendScintillaPtrResult(SCI_GETDOCPOINTER);
-    SendScintilla(SCI_ADDREFDOCUMENT, 0, document);
-    SendScintilla(SCI_SETREADONLY, 1);
+    void* const document = call_.document();
+    call_.addReference(document);
+    call_(SCI_SETREADONLY, 1);
     ++textHolds_;
     // Let go on the box's thread, where the last copy of the writer dies.
     return std::shared_ptr<void>(document, [box = QPointer<TMemo>(this)](void* document) {
         if (!box)
             return;  // the box's editor went first: the document goes with the process
-        if (--box->textHolds_ == 0 && box->SendScintillaPtrResult(SCI_GETDOCPOINTER) == document)
-            box->SendScintilla(SCI_SETREADONLY, 0);
-        box->SendScintilla(SCI_RELEASEDOCUMENT, 0, document);
+        if (--box->textHolds_ == 0 && box->call_.document() == document)
+            box->call_(SCI_SETREADONLY, 0);
+        box->call_.release(document);
     });
 }
 
@@ -388,17 +388,16 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
     // whatever memory is left.
     std::size_t textSize = 0;
     const auto write = BytesWriter(textSize);
-    void* const shown = SendScintillaPtrResult(SCI_GETDOCPOINTER);
+    void* const shown = call_.document();
     const velquor::CodePage pageBefore = codePage_;
     const bool byLineBefore = byLine_;
     const velquor::CodePage lastLegacyBefore = lastLegacyPage_;
-    const long caret = SendScintilla(SCI_GETCURRENTPOS);
-    const long anchor = SendScintilla(SCI_GETANCHOR);
+    const Sci_Position caret = call_(SCI_GETCURRENTPOS);
+    const Sci_Position anchor = call_(SCI_GETANCHOR);
     // The view's top as a line of the text: with wrap on, lines on screen
     // are counted anew as the editor lays them out.
-    const long firstShown =
-        SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(SendScintilla(SCI_GETFIRSTVISIBLELINE)));
-    const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    const Sci_Position firstShown = call_(SCI_DOCLINEFROMVISIBLE, call_(SCI_GETFIRSTVISIBLELINE));
+    const Sci_Position caretLine = call_(SCI_LINEFROMPOSITION, caret);
     LegacyMarks::Kept marks = legacyMarks_->keep();
     // The old text's bytes, cut between lines into pieces of the fill's size:
     // memory for the two documents and one piece, no copy of the whole.
@@ -427,12 +426,11 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
                 // whole text a sixth at a time, a copy each time.
                 if (!sized) {
                     sized = true;
-                    const double rate = static_cast<double>(SendScintilla(SCI_GETLENGTH)) / static_cast<double>(done);
-                    SendScintilla(SCI_ALLOCATE,
-                                  static_cast<unsigned long>(rate * static_cast<double>(textSize) * 1.01) + 2);
+                    const double rate = static_cast<double>(call_(SCI_GETLENGTH)) / static_cast<double>(done);
+                    call_(SCI_ALLOCATE, static_cast<std::size_t>(rate * static_cast<double>(textSize) * 1.01) + 2);
                     // A growth that failed leaves the new document unusable,
                     // which only the next piece would tell.
-                    if (SendScintilla(SCI_GETSTATUS) != SC_STATUS_OK)
+                    if (call_(SCI_GETSTATUS) != SC_STATUS_OK)
                         throw std::bad_alloc();
                 }
             }
@@ -449,11 +447,11 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
         fill(pieces, 0, page, byLine);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
+        call_(SCI_SETSTATUS, SC_STATUS_OK);
         // Given a document with wrap on, the editor would lay out every line
         // of it at once; whether the old text needs wrap is told below.
         setWrapMode(WrapNone);
-        SendScintilla(SCI_SETDOCPOINTER, 0, shown);
+        call_.setDocument(shown);
         codePage_ = pageBefore;
         byLine_ = byLineBefore;
         lastLegacyPage_ = lastLegacyBefore;
@@ -464,24 +462,23 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
         wrapWhenNeeded_->noteFilled(displayed());
         if (wrapWhenNeeded_->finishFill())
             wrapWords();
-        SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
-        SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(SendScintilla(
-                                                   SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(firstShown))));
+        call_(SCI_SETSEL, anchor, caret);
+        call_(SCI_SETFIRSTVISIBLELINE, call_(SCI_VISIBLEFROMDOCLINE, firstShown));
         EditorMemory::giveBackKept();
         reportEditsToScreenReaders();
-        SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
+        call_(SCI_SETSTATUS, SC_STATUS_OK);
         rethrowFillFailure(failure);
     }
     // The same lines in the new reading: the caret stays on its line.
     if (caretLine > 0)
-        SendScintilla(SCI_GOTOLINE, static_cast<unsigned long>(caretLine));
+        call_(SCI_GOTOLINE, caretLine);
 }
 
 velquor::CodePage TMemo::typingPage() const
 {
     if (!byLine_)
         return codePage_;
-    const long at = SendScintilla(SCI_GETSELECTIONSTART);
+    const Sci_Position at = call_(SCI_GETSELECTIONSTART);
     return legacyMarks_->legacyAt(at) ? codePage_ : velquor::CodePage::Utf8;
 }
 
@@ -529,7 +526,7 @@ void TMemo::keyPressEvent(QKeyEvent* event)
     // The editor types printable characters only; the marks standing for a
     // typed character's own bytes go in as a paste would, one edit.
     if (!text.isEmpty() && !text.front().isPrint()) {
-        SendScintilla(SCI_REPLACESEL, static_cast<unsigned long>(0), bytes.constData());
+        call_(SCI_REPLACESEL, 0, bytes.constData());
         event->accept();
         return;
     }
@@ -547,21 +544,19 @@ bool TMemo::eraseWholeCharacter(bool before)
     // it as one character would save that character as one stray byte. It
     // is still one character of the file, and one key takes it out whole,
     // so that no edit leaves a byte of it behind as a stray byte.
-    if (typingPage() != velquor::CodePage::Utf8 || SendScintilla(SCI_GETSELECTIONEMPTY) == 0
-        || SendScintilla(SCI_GETSELECTIONS) != 1)
+    if (typingPage() != velquor::CodePage::Utf8 || call_(SCI_GETSELECTIONEMPTY) == 0 || call_(SCI_GETSELECTIONS) != 1)
         return false;
-    const long caret = SendScintilla(SCI_GETCURRENTPOS);
-    const long length = SendScintilla(SCI_GETLENGTH);
-    constexpr long span = 9;
-    const long from = before ? std::max(0l, caret - span) : caret;
-    const long to = before ? caret : std::min(length, caret + span);
+    const Sci_Position caret = call_(SCI_GETCURRENTPOS);
+    const Sci_Position length = call_(SCI_GETLENGTH);
+    constexpr Sci_Position span = 9;
+    const Sci_Position from = before ? std::max<Sci_Position>(0, caret - span) : caret;
+    const Sci_Position to = before ? caret : std::min(length, caret + span);
     if (to - from != span)
         return false;
-    const auto* text =
-        reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), span));
+    const char* const text = call_.rangePointer(from, span);
     if (boxtext::wholeCharacterAt(text, text + span) != span)
         return false;
-    SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(from), span);
+    call_(SCI_DELETERANGE, from, span);
     return true;
 }
 
@@ -570,7 +565,7 @@ bool TMemo::pasteBoxText()
     // A box's own text, which may be the whole of a box of hundreds of
     // megabytes, goes in as it is: the editor's own paste would copy it
     // twice more on the way, to convert line ends it already has right.
-    if (isReadOnly() || SendScintilla(SCI_GETSELECTIONS) != 1 || SendScintilla(SCI_SELECTIONISRECTANGLE) != 0)
+    if (isReadOnly() || call_(SCI_GETSELECTIONS) != 1 || call_(SCI_SELECTIONISRECTANGLE) != 0)
         return false;
     const QMimeData* source = QApplication::clipboard()->mimeData();
     if (!source || boxtext::isRectangular(*source))
@@ -583,13 +578,13 @@ bool TMemo::pasteBoxText()
     const QByteArray text = boxtext::storable(*own, typingPage());
     own.reset();
     checkRoomToInsert(text, 0);
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(lengthAfterInsert(text) + 2));
+    call_(SCI_ALLOCATE, lengthAfterInsert(text) + 2);
     throwOnEditorFailure();
-    SendScintilla(SCI_BEGINUNDOACTION);
-    SendScintilla(SCI_REPLACESEL, static_cast<unsigned long>(0), "");
-    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.constData());
-    SendScintilla(SCI_ENDUNDOACTION);
-    SendScintilla(SCI_SCROLLCARET);
+    call_(SCI_BEGINUNDOACTION);
+    call_(SCI_REPLACESEL, 0, "");
+    call_(SCI_ADDTEXT, text.size(), text.constData());
+    call_(SCI_ENDUNDOACTION);
+    call_(SCI_SCROLLCARET);
     return true;
 }
 
@@ -602,9 +597,8 @@ void TMemo::checkRoomToInsert(const QByteArray& text, int copiesHeld) const
     // is therefore had and given back first, beside the copies of it held
     // meanwhile: when it cannot be had, nothing has changed yet.
     const auto size = static_cast<std::size_t>(text.size());
-    const auto selected =
-        static_cast<std::size_t>(SendScintilla(SCI_GETSELECTIONEND) - SendScintilla(SCI_GETSELECTIONSTART));
-    const std::size_t lines = static_cast<std::size_t>(SendScintilla(SCI_GETLINECOUNT))
+    const auto selected = static_cast<std::size_t>(call_(SCI_GETSELECTIONEND) - call_(SCI_GETSELECTIONSTART));
+    const std::size_t lines = static_cast<std::size_t>(call_(SCI_GETLINECOUNT))
                               + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     // The index holds a position a line and grows by up to a third at once.
     const std::size_t index = lines * sizeof(std::ptrdiff_t) * 4 / 3;
@@ -613,8 +607,8 @@ void TMemo::checkRoomToInsert(const QByteArray& text, int copiesHeld) const
 
 std::size_t TMemo::lengthAfterInsert(const QByteArray& text) const
 {
-    return static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH) - SendScintilla(SCI_GETSELECTIONEND)
-                                    + SendScintilla(SCI_GETSELECTIONSTART) + text.size());
+    return static_cast<std::size_t>(call_(SCI_GETLENGTH) - call_(SCI_GETSELECTIONEND) + call_(SCI_GETSELECTIONSTART)
+                                    + text.size());
 }
 
 bool TMemo::copyBoxText()
@@ -622,14 +616,12 @@ bool TMemo::copyBoxText()
     // The selection goes to the clipboard as it is: the editor's own copy
     // would copy it twice on the way, three times a box's size at once for
     // a copy of a whole big box.
-    if (SendScintilla(SCI_GETSELECTIONS) != 1 || SendScintilla(SCI_SELECTIONISRECTANGLE) != 0
-        || SendScintilla(SCI_GETSELECTIONEMPTY) != 0)
+    if (call_(SCI_GETSELECTIONS) != 1 || call_(SCI_SELECTIONISRECTANGLE) != 0 || call_(SCI_GETSELECTIONEMPTY) != 0)
         return false;
-    const long from = SendScintilla(SCI_GETSELECTIONSTART);
-    const long length = SendScintilla(SCI_GETSELECTIONEND) - from;
-    const auto* text =
-        reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), length));
-    QApplication::clipboard()->setMimeData(toMimeData(QByteArray(text, length), false));
+    const Sci_Position from = call_(SCI_GETSELECTIONSTART);
+    const Sci_Position length = call_(SCI_GETSELECTIONEND) - from;
+    QApplication::clipboard()->setMimeData(
+        toMimeData(QByteArray(call_.rangePointer(from, length), static_cast<qsizetype>(length)), false));
     return true;
 }
 
@@ -657,7 +649,7 @@ void TMemo::cut()
 {
     TApplication::runCommand([this] {
         if (!isReadOnly() && copyBoxText())
-            SendScintilla(SCI_CLEAR);
+            call_(SCI_CLEAR);
         else
             QsciScintilla::cut();
         throwOnEditorFailure();
@@ -754,10 +746,9 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
     // From the keyboard the menu opens at the caret, not where the mouse is.
     QPoint at = event->globalPos();
     if (event->reason() == QContextMenuEvent::Keyboard) {
-        const long caret = SendScintilla(SCI_GETCURRENTPOS);
-        at = viewport()->mapToGlobal(
-            QPoint(static_cast<int>(SendScintilla(SCI_POINTXFROMPOSITION, 0, caret)),
-                   static_cast<int>(SendScintilla(SCI_POINTYFROMPOSITION, 0, caret)) + textHeight(0)));
+        const Sci_Position caret = call_(SCI_GETCURRENTPOS);
+        at = viewport()->mapToGlobal(QPoint(static_cast<int>(call_(SCI_POINTXFROMPOSITION, 0, caret)),
+                                            static_cast<int>(call_(SCI_POINTYFROMPOSITION, 0, caret)) + textHeight(0)));
     }
     menu->popup(at);
 }
@@ -798,10 +789,10 @@ void TMemo::throwOnEditorFailure()
     // The editor catches its own failures to allocate (a copy of the
     // selection, room for a paste) and keeps only a status of them, beside
     // its warnings, which are no failure.
-    const long status = SendScintilla(SCI_GETSTATUS);
+    const std::intptr_t status = call_(SCI_GETSTATUS);
     if (status == SC_STATUS_OK || status >= SC_STATUS_WARN_START)
         return;
-    SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
+    call_(SCI_SETSTATUS, SC_STATUS_OK);
     throw std::bad_alloc();
 }
 

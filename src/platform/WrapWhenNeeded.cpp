@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/WrapWhenNeeded.h"
 
-#include <velquor/WidenedPosition.h>
-
 #include <Qsci/qsciscintillabase.h>
 
 #include <QFont>
@@ -11,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -29,20 +28,18 @@ constexpr int tabOvershoot = 2;
 constexpr int wideCharacterHeights = 4;
 
 // The font of a style as the editor makes it for drawing.
-QFont editorFont(Sci& editor, int style)
+QFont editorFont(const Sci& editor, int style)
 {
-    const auto which = static_cast<unsigned long>(style);
-    std::string family(
-        static_cast<std::size_t>(editor.SendScintilla(Sci::SCI_STYLEGETFONT, which, static_cast<void*>(nullptr))),
-        '\0');
-    editor.SendScintilla(Sci::SCI_STYLEGETFONT, which, static_cast<void*>(family.data()));
-    const long size = std::max(editor.SendScintilla(Sci::SCI_STYLEGETSIZEFRACTIONAL, which)
-                                   + editor.SendScintilla(Sci::SCI_GETZOOM) * Sci::SC_FONT_SIZE_MULTIPLIER,
-                               2l * Sci::SC_FONT_SIZE_MULTIPLIER);
+    const EditorCalls call(editor);
+    std::string family(static_cast<std::size_t>(call(Sci::SCI_STYLEGETFONT, style, nullptr)), '\0');
+    call(Sci::SCI_STYLEGETFONT, style, family.data());
+    const std::intptr_t size = std::max<std::intptr_t>(call(Sci::SCI_STYLEGETSIZEFRACTIONAL, style)
+                                                           + call(Sci::SCI_GETZOOM) * Sci::SC_FONT_SIZE_MULTIPLIER,
+                                                       std::intptr_t(2) * Sci::SC_FONT_SIZE_MULTIPLIER);
     QFont font(QString::fromStdString(family));
     font.setPointSizeF(static_cast<double>(size) / static_cast<double>(Sci::SC_FONT_SIZE_MULTIPLIER));
-    font.setWeight(static_cast<QFont::Weight>(std::abs(editor.SendScintilla(Sci::SCI_STYLEGETWEIGHT, which))));
-    font.setItalic(editor.SendScintilla(Sci::SCI_STYLEGETITALIC, which) != 0);
+    font.setWeight(static_cast<QFont::Weight>(std::abs(call(Sci::SCI_STYLEGETWEIGHT, style))));
+    font.setItalic(call(Sci::SCI_STYLEGETITALIC, style) != 0);
     return font;
 }
 
@@ -106,7 +103,7 @@ velquor::ByteWidths measureWidths(Sci& editor)
     const QFontMetricsF text(editorFont(editor, 0), editor.viewport());
     const QFontMetricsF names(editorFont(editor, Sci::STYLE_CONTROLCHAR), editor.viewport());
     const std::uint16_t name = widestName(names);
-    const auto tabChars = static_cast<double>(editor.SendScintilla(Sci::SCI_GETTABWIDTH));
+    const auto tabChars = static_cast<double>(EditorCalls(editor)(Sci::SCI_GETTABWIDTH));
     velquor::ByteWidths widths{};
     widths.fill(name);  // control characters, DEL, and bytes no UTF-8 character starts with
     widths['\t'] =
@@ -134,22 +131,23 @@ velquor::ByteWidths measureWidths(Sci& editor)
 // its margins), less the caret's width at a line's end and a pixel to spare.
 std::uint32_t widthLimit(Sci& editor)
 {
-    long textStart = editor.SendScintilla(Sci::SCI_GETMARGINLEFT);
-    const long margins = editor.SendScintilla(Sci::SCI_GETMARGINS);
-    for (long margin = 0; margin < margins; ++margin)
-        textStart += editor.SendScintilla(Sci::SCI_GETMARGINWIDTHN, static_cast<unsigned long>(margin));
-    const long limit = editor.viewport()->width() - textStart - editor.SendScintilla(Sci::SCI_GETMARGINRIGHT)
-                       - editor.SendScintilla(Sci::SCI_GETCARETWIDTH) - 1;
-    return static_cast<std::uint32_t>(std::max(0l, limit));
+    const EditorCalls call(editor);
+    std::intptr_t textStart = call(Sci::SCI_GETMARGINLEFT);
+    const std::intptr_t margins = call(Sci::SCI_GETMARGINS);
+    for (std::intptr_t margin = 0; margin < margins; ++margin)
+        textStart += call(Sci::SCI_GETMARGINWIDTHN, margin);
+    const std::intptr_t limit =
+        editor.viewport()->width() - textStart - call(Sci::SCI_GETMARGINRIGHT) - call(Sci::SCI_GETCARETWIDTH) - 1;
+    return static_cast<std::uint32_t>(std::max<std::intptr_t>(0, limit));
 }
 
 }  // namespace
 
 WrapWhenNeeded::WrapWhenNeeded(QsciScintillaBase& editor)
-    : QObject(&editor), editor_(editor), bound_(velquor::ByteWidths{}, 0)
+    : QObject(&editor), editor_(editor), call_(editor), bound_(velquor::ByteWidths{}, 0)
 {
-    connect(&editor_, &Sci::SCN_MODIFIED, this,
-            [this](int position, int type, const char*, int length) { modified(position, type, length); });
+    connect(&editor_, &Sci::SCN_MODIFIEDLARGE, this,
+            [this](qintptr position, int type, qintptr length) { modified(position, type, length); });
     connect(&editor_, &Sci::SCN_ZOOM, this, &WrapWhenNeeded::checkLayout);
 }
 
@@ -186,20 +184,13 @@ bool WrapWhenNeeded::finishFill()
     return fillMayExceed_;
 }
 
-void WrapWhenNeeded::modified(int toldPosition, int type, int toldLength)
+void WrapWhenNeeded::modified(Sci_Position toldPosition, int type, Sci_Position toldLength)
 {
     const bool insert = type & Sci::SC_MOD_BEFOREINSERT;
     if (!watching_ || (!insert && !(type & Sci::SC_MOD_BEFOREDELETE)))
         return;
-    // Positions told as int: past 2 GB taken back from near the selection,
-    // where a keystroke works (see velquor/WidenedPosition.h).
-    const auto textLength = static_cast<std::size_t>(editor_.SendScintilla(Sci::SCI_GETLENGTH));
-    const auto selectionStart = static_cast<std::size_t>(editor_.SendScintilla(Sci::SCI_GETSELECTIONSTART));
-    const auto selectionEnd = static_cast<std::size_t>(editor_.SendScintilla(Sci::SCI_GETSELECTIONEND));
-    const std::size_t position =
-        std::min(velquor::widenedPosition(toldPosition, selectionStart, textLength), textLength);
-    const std::size_t length = velquor::widenedPosition(toldLength, selectionEnd - selectionStart,
-                                                        insert ? textLength : textLength - position);
+    const auto position = static_cast<std::size_t>(toldPosition);
+    const auto length = static_cast<std::size_t>(toldLength);
     // What was touched before moves with this edit; the edit itself touches
     // the text it puts in, or the place where the text it takes out joins.
     const auto moved = [&](std::size_t at) {
@@ -233,15 +224,13 @@ void WrapWhenNeeded::checkEdits()
     pending_ = false;
     if (!watching_)
         return;
-    const auto length = static_cast<std::size_t>(editor_.SendScintilla(Sci::SCI_GETLENGTH));
-    const long firstLine = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, std::min(pendingFrom_, length));
-    const long lastLine = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, std::min(pendingTo_, length));
-    const long from = editor_.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
-    const long to = editor_.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(lastLine));
+    const auto length = static_cast<std::size_t>(call_(Sci::SCI_GETLENGTH));
+    const Sci_Position firstLine = call_(Sci::SCI_LINEFROMPOSITION, std::min(pendingFrom_, length));
+    const Sci_Position lastLine = call_(Sci::SCI_LINEFROMPOSITION, std::min(pendingTo_, length));
+    const Sci_Position from = call_(Sci::SCI_POSITIONFROMLINE, firstLine);
+    const Sci_Position to = call_(Sci::SCI_GETLINEENDPOSITION, lastLine);
     if (to > from) {
-        const auto* text = reinterpret_cast<const char*>(
-            editor_.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
-        if (bound_.anyMayExceed({text, static_cast<std::size_t>(to - from)}))
+        if (bound_.anyMayExceed({call_.rangePointer(from, to - from), static_cast<std::size_t>(to - from)}))
             needWrap();
     }
     emit editsChecked();

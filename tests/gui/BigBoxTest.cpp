@@ -7,6 +7,7 @@
 #include "BoxFixture.h"
 #include "GuiTestMain.h"
 
+#include <platform/EditorCalls.h>
 #include <platform/EditorIdleWork.h>
 #include <platform/Memo.h>
 
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -99,28 +101,27 @@ std::string addressLines(int count)
 class BigBoxTest : public QObject, BoxFixture {
     Q_OBJECT
 
-    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0)
+    std::intptr_t send(unsigned int message, std::intptr_t wParam = 0, std::intptr_t lParam = 0)
     {
-        return memo->SendScintilla(message, wParam, lParam);
+        return EditorCalls(*memo)(message, wParam, lParam);
     }
-    long caretPosition() { return send(QsciScintilla::SCI_GETCURRENTPOS); }
-    long caretLine()
+    std::intptr_t caretPosition() { return send(QsciScintilla::SCI_GETCURRENTPOS); }
+    std::intptr_t caretLine()
     {
-        return send(QsciScintilla::SCI_LINEFROMPOSITION,
-                    static_cast<unsigned long>(send(QsciScintilla::SCI_GETCURRENTPOS)));
+        return send(QsciScintilla::SCI_LINEFROMPOSITION, send(QsciScintilla::SCI_GETCURRENTPOS));
     }
     // Whether the caret's line is among the lines the box shows.
     bool caretOnScreen()
     {
-        const long display = send(QsciScintilla::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(caretLine()));
-        const long first = send(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
+        const std::intptr_t display = send(QsciScintilla::SCI_VISIBLEFROMDOCLINE, caretLine());
+        const std::intptr_t first = send(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
         return display >= first && display < first + send(QsciScintilla::SCI_LINESONSCREEN);
     }
 
     // Whether the caret's screen line is inside the box, top to bottom.
     bool caretSeen()
     {
-        const long y = send(QsciScintilla::SCI_POINTYFROMPOSITION, 0, caretPosition());
+        const std::intptr_t y = send(QsciScintilla::SCI_POINTYFROMPOSITION, 0, caretPosition());
         return y >= 0 && y + send(QsciScintilla::SCI_TEXTHEIGHT, 0) <= memo->viewport()->height();
     }
 
@@ -159,11 +160,11 @@ private slots:
         memo->SetBytes(addressLines(lines));
         const std::string text = "x" + addressLines(lines);
         memo->SetBytes(text);
-        QCOMPARE(send(QsciScintilla::SCI_GETLINECOUNT), long(lines + 1));
+        QCOMPARE(send(QsciScintilla::SCI_GETLINECOUNT), std::intptr_t(lines + 1));
         std::size_t start = 0;
         for (int line = 0; line < lines; ++line) {
             if (line % 4999 == 0 || line == lines - 1)
-                QCOMPARE(send(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)), long(start));
+                QCOMPARE(send(QsciScintilla::SCI_POSITIONFROMLINE, line), std::intptr_t(start));
             start = text.find('\n', start) + 1;
         }
         QVERIFY(memo->Bytes().view() == text);
@@ -184,19 +185,19 @@ private slots:
 
         QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(send(QsciScintilla::SCI_GETCURRENTPOS), send(QsciScintilla::SCI_GETLENGTH));
-        QCOMPARE(caretLine(), long(lines));
+        QCOMPARE(caretLine(), std::intptr_t(lines));
         QVERIFY(caretOnScreen());
         QCOMPARE(send(QsciScintilla::SCI_GETFIRSTVISIBLELINE) + send(QsciScintilla::SCI_LINESONSCREEN),
-                 long(lines + 1));
+                 std::intptr_t(lines + 1));
         QTest::keyClick(memo.get(), Qt::Key_Up);
         QTest::keyClick(memo.get(), Qt::Key_End);
-        QCOMPARE(caretLine(), long(lines - 1));
-        QCOMPARE(send(QsciScintilla::SCI_GETXOFFSET), 0l);
+        QCOMPARE(caretLine(), std::intptr_t(lines - 1));
+        QCOMPARE(send(QsciScintilla::SCI_GETXOFFSET), std::intptr_t(0));
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(memo.get(), Qt::Key_PageUp);
         QTest::keyClick(memo.get(), Qt::Key_End);
         QVERIFY(caretOnScreen());
-        QCOMPARE(send(QsciScintilla::SCI_GETXOFFSET), 0l);
+        QCOMPARE(send(QsciScintilla::SCI_GETXOFFSET), std::intptr_t(0));
         QCOMPARE(memo->wrapMode(), QsciScintilla::WrapNone);
     }
 
@@ -225,12 +226,12 @@ private slots:
 
         QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(caretPosition(), send(QsciScintilla::SCI_GETLENGTH));
-        QCOMPARE(caretLine(), long(lines));
+        QCOMPARE(caretLine(), std::intptr_t(lines));
         QVERIFY(caretSeen());
         // Far from the start, where the background layout begins, and from
         // the caret, lines were not laid out for the key: each still counts
         // as one screen line, though it takes two.
-        QVERIFY(send(QsciScintilla::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(lines / 2)) < lines);
+        QVERIFY(send(QsciScintilla::SCI_VISIBLEFROMDOCLINE, lines / 2) < lines);
         // The event loop goes on, and with it the background layout, in pieces.
         const int ticksAfterKey = ticks;
         QTRY_VERIFY(ticks >= ticksAfterKey + 5);
@@ -239,11 +240,11 @@ private slots:
 
         // Up goes through the screen lines of each wrapped line, from its
         // last to its first, before the line above.
-        for (long line = lines - 1; line > lines - 6; --line) {
-            const long wraps = send(QsciScintilla::SCI_WRAPCOUNT, static_cast<unsigned long>(line));
+        for (std::intptr_t line = lines - 1; line > lines - 6; --line) {
+            const std::intptr_t wraps = send(QsciScintilla::SCI_WRAPCOUNT, line);
             QVERIFY2(wraps > 1, "a line wider than the box is not wrapped where the caret is");
-            long lastPosition = caretPosition();
-            for (long i = 0; i < wraps; ++i) {
+            std::intptr_t lastPosition = caretPosition();
+            for (std::intptr_t i = 0; i < wraps; ++i) {
                 QTest::keyClick(memo.get(), Qt::Key_Up);
                 QCOMPARE(caretLine(), line);
                 QVERIFY(caretPosition() < lastPosition);
@@ -259,26 +260,26 @@ private slots:
 
         // Delete in the middle, where nothing was laid out before the caret
         // went there.
-        const long middle = send(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lines / 2));
-        const long lengthBefore = send(QsciScintilla::SCI_GETLENGTH);
+        const std::intptr_t middle = send(QsciScintilla::SCI_POSITIONFROMLINE, lines / 2);
+        const std::intptr_t lengthBefore = send(QsciScintilla::SCI_GETLENGTH);
         // The line starts with a Cyrillic letter: two bytes in the box.
-        const long next = send(QsciScintilla::SCI_POSITIONAFTER, static_cast<unsigned long>(middle));
+        const std::intptr_t next = send(QsciScintilla::SCI_POSITIONAFTER, middle);
         QCOMPARE(next, middle + 2);
-        const long second = send(QsciScintilla::SCI_GETCHARAT, static_cast<unsigned long>(next));
-        send(QsciScintilla::SCI_GOTOPOS, static_cast<unsigned long>(middle));
+        const std::intptr_t second = send(QsciScintilla::SCI_GETCHARAT, next);
+        send(QsciScintilla::SCI_GOTOPOS, middle);
         QVERIFY(caretSeen());
         QTest::keyClick(memo.get(), Qt::Key_Delete);
         QCOMPARE(send(QsciScintilla::SCI_GETLENGTH), lengthBefore - 2);
-        QCOMPARE(send(QsciScintilla::SCI_GETCHARAT, static_cast<unsigned long>(middle)), second);
+        QCOMPARE(send(QsciScintilla::SCI_GETCHARAT, middle), second);
         QCOMPARE(caretPosition(), middle);
         QVERIFY(caretSeen());
 
         QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(memo.get(), QStringLiteral("x"));
-        const long length = send(QsciScintilla::SCI_GETLENGTH);
+        const std::intptr_t length = send(QsciScintilla::SCI_GETLENGTH);
         QCOMPARE(caretPosition(), length);
-        QCOMPARE(send(QsciScintilla::SCI_GETCHARAT, static_cast<unsigned long>(length - 1)), long('x'));
-        QCOMPARE(send(QsciScintilla::SCI_GETCHARAT, static_cast<unsigned long>(length - 2)), long('\n'));
+        QCOMPARE(send(QsciScintilla::SCI_GETCHARAT, length - 1), std::intptr_t('x'));
+        QCOMPARE(send(QsciScintilla::SCI_GETCHARAT, length - 2), std::intptr_t('\n'));
         QVERIFY(caretSeen());
     }
 
@@ -293,26 +294,26 @@ private slots:
 
         QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(send(QsciScintilla::SCI_GETCURRENTPOS), send(QsciScintilla::SCI_GETLENGTH));
-        QCOMPARE(caretLine(), long(lines));
+        QCOMPARE(caretLine(), std::intptr_t(lines));
         QVERIFY(caretOnScreen());
 
         // The line before the last is longer than the box: wrapped where
         // seen, and Up walks through its screen lines.
-        const long wraps = send(QsciScintilla::SCI_WRAPCOUNT, lines - 1);
+        const std::intptr_t wraps = send(QsciScintilla::SCI_WRAPCOUNT, lines - 1);
         QVERIFY(wraps > 1);
-        for (long i = 0; i < wraps; ++i) {
+        for (std::intptr_t i = 0; i < wraps; ++i) {
             QTest::keyClick(memo.get(), Qt::Key_Up);
-            QCOMPARE(caretLine(), long(lines - 1));
+            QCOMPARE(caretLine(), std::intptr_t(lines - 1));
         }
         QTest::keyClick(memo.get(), Qt::Key_Up);
-        QCOMPARE(caretLine(), long(lines - 2));
+        QCOMPARE(caretLine(), std::intptr_t(lines - 2));
         QVERIFY(caretOnScreen());
 
         QTest::keyClick(memo.get(), Qt::Key_Home, Qt::ControlModifier);
-        QCOMPARE(caretLine(), 0l);
+        QCOMPARE(caretLine(), std::intptr_t(0));
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(memo.get(), Qt::Key_PageDown);
-        const long afterPages = caretLine();
+        const std::intptr_t afterPages = caretLine();
         QVERIFY(afterPages > 3);
         QVERIFY(caretOnScreen());
         for (int i = 0; i < 5; ++i)

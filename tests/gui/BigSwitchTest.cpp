@@ -7,10 +7,13 @@
 #include "Sanitizer.h"
 #include "WindowFixture.h"
 
+#include <platform/EditorCalls.h>
+
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdint>
 #include <string>
 
 using velquor::CodePage;
@@ -123,11 +126,11 @@ private slots:
             switchTo(page, byLine);
         TMemo* box = form->Memo1;
         QTest::keyClick(box, Qt::Key_PageDown);
-        const auto caretLine = [box] {
-            return box->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION,
-                                      box->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS));
+        const EditorCalls call(*box);
+        const auto caretLine = [call] {
+            return call(QsciScintilla::SCI_LINEFROMPOSITION, call(QsciScintilla::SCI_GETCURRENTPOS));
         };
-        const long lineBefore = caretLine();
+        const std::intptr_t lineBefore = caretLine();
         QVERIFY(lineBefore > 0);
         switchTo(other, otherByLine);
         // The same lines in another reading: the caret stays on its own.
@@ -170,8 +173,9 @@ private slots:
         QVERIFY(box->Bytes().view() == edited);
         QTest::keyClick(box, Qt::Key_PageDown);
         QTest::keyClick(box, Qt::Key_PageDown);
-        const long caret = box->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
-        const long firstShown = box->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
+        const EditorCalls call(*box);
+        const std::intptr_t caret = call(QsciScintilla::SCI_GETCURRENTPOS);
+        const std::intptr_t firstShown = call(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
         QVERIFY(firstShown > 0);
 
         chooseReading(CodePage::Koi8R, false);
@@ -182,8 +186,8 @@ private slots:
         QCOMPARE(boxes.shown, 0);
         QCOMPARE(box->codePage(), pageBefore);
         QCOMPARE(box->readByLine(), byLine);
-        QCOMPARE(box->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS), caret);
-        QCOMPARE(box->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE), firstShown);
+        QCOMPARE(call(QsciScintilla::SCI_GETCURRENTPOS), caret);
+        QCOMPARE(call(QsciScintilla::SCI_GETFIRSTVISIBLELINE), firstShown);
         QVERIFY(box->Bytes().view() == edited);
         QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(box->Bytes().view() == list);

@@ -5,11 +5,14 @@
 #include "GuiTestMain.h"
 #include "WindowFixture.h"
 
+#include <platform/EditorCalls.h>
+
 #include <QImage>
 #include <QList>
 #include <QTest>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 using velquor::CodePage;
@@ -21,20 +24,23 @@ class ByteMarkLookTest : public QObject, WindowFixture {
 
     TMemo* box() { return form->Memo1; }
 
-    long positionOf(int character) { return box()->SendScintilla(QsciScintilla::SCI_POSITIONRELATIVE, 0ul, character); }
+    std::intptr_t call(unsigned int message, std::intptr_t wParam = 0, std::intptr_t lParam = 0)
+    {
+        return EditorCalls(*box())(message, wParam, lParam);
+    }
+    std::intptr_t positionOf(int character) { return call(QsciScintilla::SCI_POSITIONRELATIVE, 0, character); }
 
     // The name the box draws for the character at a position ("" for a letter).
     QString nameAt(int character)
     {
-        const long from = positionOf(character);
-        const long to = positionOf(character + 1);
+        const std::intptr_t from = positionOf(character);
+        const std::intptr_t to = positionOf(character + 1);
         std::string key(static_cast<std::size_t>(to - from), '\0');
-        for (long i = from; i < to; ++i)
-            key[static_cast<std::size_t>(i - from)] =
-                static_cast<char>(box()->SendScintilla(QsciScintilla::SCI_GETCHARAT, i));
+        for (std::intptr_t i = from; i < to; ++i)
+            key[static_cast<std::size_t>(i - from)] = static_cast<char>(call(QsciScintilla::SCI_GETCHARAT, i));
         char name[16] = {};
-        box()->SendScintilla(QsciScintilla::SCI_GETREPRESENTATION, reinterpret_cast<unsigned long>(key.c_str()),
-                             reinterpret_cast<long>(name));
+        const EditorCalls editor(*box());
+        editor(QsciScintilla::SCI_GETREPRESENTATION, key.c_str(), name);
         return QString::fromUtf8(name);
     }
 
@@ -44,10 +50,9 @@ class ByteMarkLookTest : public QObject, WindowFixture {
         QWidget* view = box()->viewport();
         const QImage painted = view->grab().toImage().scaled(view->size());
         const auto x = [&](int at) {
-            return static_cast<int>(box()->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0ul, positionOf(at)));
+            return static_cast<int>(call(QsciScintilla::SCI_POINTXFROMPOSITION, 0, positionOf(at)));
         };
-        const int top =
-            static_cast<int>(box()->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0ul, positionOf(character)));
+        const int top = static_cast<int>(call(QsciScintilla::SCI_POINTYFROMPOSITION, 0, positionOf(character)));
         QList<QRgb> cell;
         for (int y = top; y < top + box()->textHeight(0); ++y)
             for (int at = x(character); at < x(character + 1); ++at)
@@ -74,7 +79,7 @@ private slots:
     {
         QVERIFY(showWindow());
         // A blinking caret would come and go in the pictures.
-        box()->SendScintilla(QsciScintilla::SCI_SETCARETSTYLE, QsciScintilla::CARETSTYLE_INVISIBLE);
+        call(QsciScintilla::SCI_SETCARETSTYLE, QsciScintilla::CARETSTYLE_INVISIBLE);
     }
     void cleanup() { closeWindow(); }
 
@@ -130,7 +135,7 @@ private slots:
         box()->SetBytes("\xC8\xE0");
         QVERIFY(isGreyMark(0) && isGreyMark(1));
         box()->setFocus();
-        box()->SendScintilla(QsciScintilla::SCI_GOTOPOS, positionOf(1));
+        call(QsciScintilla::SCI_GOTOPOS, positionOf(1));
         QTest::keyClicks(box(), "H");
         QCOMPARE(std::string(box()->Bytes().view()), std::string("\xC8H\xE0"));
         QVERIFY(isBlackLetter(1));

@@ -7,6 +7,7 @@
 #include "Iconv.h"
 #include "WindowFixture.h"
 
+#include <platform/EditorCalls.h>
 #include <platform/LongWork.h>
 #include <velquor/Errors.h>
 #include <velquor/ListSession.h>
@@ -514,10 +515,12 @@ private slots:
         connect(&changer, &QTimer::timeout, [&] {
             if (piecesStarted.load() < 2 || changeMade.load())
                 return;
-            if (refill)
+            if (refill) {
                 form->Memo1->SetBytes("new text");
-            else
-                form->Memo1->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "edited ");
+            } else {
+                const EditorCalls editor(*form->Memo1);
+                editor(QsciScintillaBase::SCI_INSERTTEXT, 0, "edited ");
+            }
             changeMade = true;
         });
         changer.start();

@@ -10,6 +10,7 @@
 #include "WindowFixture.h"
 #include "WorkerFault.h"
 
+#include <platform/EditorCalls.h>
 #include <platform/LongWork.h>
 
 #include <QClipboard>
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -191,7 +193,7 @@ private slots:
         // An edit, with the caret after it, that the failed change must not take away.
         QTest::keyClick(form->Memo1, Qt::Key_Home, Qt::ControlModifier);
         QTest::keyClicks(form->Memo1, "edited ");
-        const long caret = form->Memo1->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+        const std::intptr_t caret = EditorCalls(*form->Memo1)(QsciScintilla::SCI_GETCURRENTPOS);
         MessageBoxWatcher boxes;
         {
             AddressSpaceLimit limit(headroom);
@@ -201,7 +203,7 @@ private slots:
         QCOMPARE(boxes.text, QStringLiteral("Out of memory."));
         QCOMPARE(form->Memo1->codePage(), CodePage::Windows1251);
         QVERIFY(!form->Memo1->readByLine());
-        QCOMPARE(form->Memo1->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS), caret);
+        QCOMPARE(EditorCalls(*form->Memo1)(QsciScintilla::SCI_GETCURRENTPOS), caret);
         QVERIFY(form->Memo1->Bytes().view() == "edited " + lines);
         QTest::keyClick(form->Memo1, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(form->Memo1->Bytes().view() == lines);
@@ -266,21 +268,22 @@ private slots:
             form->Memo1->SetBytes(lines, CodePage::Windows1251);
         }
         TMemo* box = form->Memo1;
-        const long shown = box->SendScintilla(QsciScintilla::SCI_GETLENGTH);
+        const EditorCalls call(*box);
+        const std::intptr_t shown = call(QsciScintilla::SCI_GETLENGTH);
         const std::size_t budget = boxSize + 3 * boxSize + (std::size_t(150) << 20);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
         const std::size_t copied = peakRss();
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(box->SendScintilla(QsciScintilla::SCI_GETLENGTH), shown);
+        QCOMPARE(call(QsciScintilla::SCI_GETLENGTH), shown);
         const std::size_t pasted = peakRss();
         qInfo("peak RSS %.1f MB after the copy, %.1f MB after the paste (%.1f MB before the box), budget %.1f MB",
               copied / 1048576.0, pasted / 1048576.0, before / 1048576.0, budget / 1048576.0);
         QVERIFY(copied - before <= budget);
         QVERIFY(pasted - before <= budget + 2 * static_cast<std::size_t>(shown));
         QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(box->SendScintilla(QsciScintilla::SCI_GETLENGTH), shown);
+        QCOMPARE(call(QsciScintilla::SCI_GETLENGTH), shown);
     }
 };
 

@@ -4,6 +4,8 @@
 #include "GuiTestMain.h"
 #include "WindowFixture.h"
 
+#include <platform/EditorCalls.h>
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -81,7 +84,8 @@ private slots:
     {
         DialogAnswers dialogs;
         openAndPick("one.ru\n", ".ru", dialogs);
-        form->Memo1->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+        const EditorCalls editor(*form->Memo1);
+        editor(QsciScintilla::SCI_DOCUMENTEND);
         QTest::keyClicks(form->Memo1, "typed");
         QTest::keyClick(form->Memo1, Qt::Key_Return);
         QApplication::clipboard()->setText(QStringLiteral("pasted\nlines"));
@@ -104,7 +108,7 @@ private slots:
         DialogAnswers dialogs;
         openAndPick(line + "\n", "w", dialogs);
         form->Memo1->repaint();  // laid out as on screen
-        QVERIFY(form->Memo1->SendScintilla(QsciScintilla::SCI_WRAPCOUNT, 0) > 1);
+        QVERIFY(EditorCalls(*form->Memo1)(QsciScintilla::SCI_WRAPCOUNT, 0) > 1);
         save(q(dir->file("out.txt")), dialogs);
         QCOMPARE(TempDir::read(dir->file("out.txt")), line + "\r\n");
     }
@@ -291,7 +295,8 @@ private slots:
         UrlCatcher browser;
         DialogAnswers dialogs;
         openAndPick("a.ru\nb.com\n", ".ru", dialogs);
-        form->Memo1->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+        const EditorCalls editor(*form->Memo1);
+        editor(QsciScintilla::SCI_DOCUMENTEND);
         QTest::keyClicks(form->Memo1, "edited");
         const std::string box(form->Memo1->Bytes().view());
         for (int click = 0; click < 3; ++click)

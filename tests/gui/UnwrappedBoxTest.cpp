@@ -6,6 +6,7 @@
 #include "BoxFixture.h"
 #include "GuiTestMain.h"
 
+#include <platform/EditorCalls.h>
 #include <platform/Memo.h>
 #include <platform/WrapWhenNeeded.h>
 
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdint>
 #include <string>
 
 using namespace std::string_literals;
@@ -55,12 +57,12 @@ const HostileLine hostileLines[] = {
 class UnwrappedBoxTest : public QObject, BoxFixture {
     Q_OBJECT
 
-    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0)
+    std::intptr_t send(unsigned int message, std::intptr_t wParam = 0, std::intptr_t lParam = 0)
     {
-        return memo->SendScintilla(message, wParam, lParam);
+        return EditorCalls(*memo)(message, wParam, lParam);
     }
     // The widest a line may be drawn with its caret after it and no wrap.
-    long widthThatFits()
+    std::intptr_t widthThatFits()
     {
         return memo->viewport()->width() - send(QsciScintilla::SCI_GETMARGINLEFT)
                - send(QsciScintilla::SCI_GETMARGINRIGHT) - send(QsciScintilla::SCI_GETCARETWIDTH) - 1;
@@ -68,31 +70,31 @@ class UnwrappedBoxTest : public QObject, BoxFixture {
     // A line's width as the editor draws it, unwrapped: where its end is
     // drawn, and, as it takes a right-to-left run for no width, the width of
     // its text where that tells (the text's width takes a tab for a glyph).
-    long drawnWidth(long line)
+    std::intptr_t drawnWidth(std::intptr_t line)
     {
         // Laid out as for the screen: until it paints, the editor may lay a
         // line out for the wrap of the box it held before.
         memo->repaint();
         send(QsciScintilla::SCI_SETXOFFSET, 0);
-        const long start = send(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-        const long end = send(QsciScintilla::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-        const long drawnEnd =
+        const std::intptr_t start = send(QsciScintilla::SCI_POSITIONFROMLINE, line);
+        const std::intptr_t end = send(QsciScintilla::SCI_GETLINEENDPOSITION, line);
+        const std::intptr_t drawnEnd =
             send(QsciScintilla::SCI_POINTXFROMPOSITION, 0, end) - send(QsciScintilla::SCI_POINTXFROMPOSITION, 0, start);
         const QByteArray text = memo->text(static_cast<int>(line)).toUtf8();
         if (text.contains('\t'))
             return drawnEnd;
-        return std::max(drawnEnd, send(QsciScintilla::SCI_TEXTWIDTH, 0, reinterpret_cast<long>(text.constData())));
+        return std::max(drawnEnd, EditorCalls(*memo)(QsciScintilla::SCI_TEXTWIDTH, 0, text.constData()));
     }
     bool wrapped() { return memo->wrapMode() != QsciScintilla::WrapNone; }
     // The screen lines of a line, laid out as for the screen.
-    long wrapCount(long line)
+    std::intptr_t wrapCount(std::intptr_t line)
     {
         memo->repaint();
-        return send(QsciScintilla::SCI_WRAPCOUNT, static_cast<unsigned long>(line));
+        return send(QsciScintilla::SCI_WRAPCOUNT, line);
     }
     // Fills the box with two lines of text, each taking the whole box.
     void fillTwoLines(const std::string& line) { memo->SetBytes(line + "\r\n" + line + "\r\n"); }
-    std::string lineOfW(long width)
+    std::string lineOfW(std::intptr_t width)
     {
         memo->SetBytes("W");
         return std::string(static_cast<std::size_t>(width / drawnWidth(0)), 'W');
@@ -115,7 +117,7 @@ private slots:
         // Longer and longer lines, up to the first the box wraps: each
         // left unwrapped fits as the editor draws it.
         int repeats = 1;
-        long lastWidth = 0;  // of the longest line left unwrapped
+        std::intptr_t lastWidth = 0;  // of the longest line left unwrapped
         for (;; ++repeats) {
             QVERIFY2(repeats < 1000, "never wrapped");
             std::string line;
@@ -126,7 +128,7 @@ private slots:
             memo->SetBytes(text, hostile.page);
             if (wrapped())
                 break;
-            for (long l = 0; l < 3; ++l)
+            for (std::intptr_t l = 0; l < 3; ++l)
                 QVERIFY2(
                     drawnWidth(l) <= widthThatFits(),
                     qPrintable(QStringLiteral("line %1 of %2 units: %3 px").arg(l).arg(repeats).arg(drawnWidth(l))));
@@ -136,7 +138,8 @@ private slots:
         // A line twice as wide as the box is wrapped where the box shows it.
         std::string line;
         // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): the QVERIFY above returns unless repeats > 1
-        for (long width = 0; width < 2 * widthThatFits(); width += std::max(1l, lastWidth / (repeats - 1)))
+        const std::intptr_t step = std::max<std::intptr_t>(1, lastWidth / (repeats - 1));
+        for (std::intptr_t width = 0; width < 2 * widthThatFits(); width += step)
             line += hostile.unit;
         memo->SetBytes("short\r\n" + line, hostile.page);
         QVERIFY(wrapped());
@@ -187,7 +190,7 @@ private slots:
             ++typed;
             // Until it wraps, the line fits: nothing scrolls sideways.
             if (!wrapped()) {
-                QCOMPARE(send(QsciScintilla::SCI_GETXOFFSET), 0l);
+                QCOMPARE(send(QsciScintilla::SCI_GETXOFFSET), std::intptr_t(0));
                 QVERIFY(drawnWidth(0) <= widthThatFits());
             }
         }
@@ -196,7 +199,7 @@ private slots:
             QTest::keyClicks(memo.get(), "w");
             ++typed;
         }
-        QCOMPARE(send(QsciScintilla::SCI_GETXOFFSET), 0l);
+        QCOMPARE(send(QsciScintilla::SCI_GETXOFFSET), std::intptr_t(0));
         QCOMPARE(std::string(memo->Bytes().view()),
                  "user@mail.ru" + std::string(static_cast<std::size_t>(typed), 'w') + "\r\nnext@mail.ru\r\n");
     }

@@ -6,6 +6,7 @@
 #include "GuiTestMain.h"
 #include "Unit1.h"
 
+#include <platform/EditorCalls.h>
 #include <platform/XPThemeAPI.h>
 
 #include <QFontMetrics>
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdint>
 #include <memory>
 
 class WindowLayoutTest : public QObject {
@@ -104,8 +106,8 @@ private slots:
         QVERIFY(form->windowFlags() & Qt::WindowSystemMenuHint);
         QCOMPARE(form->font().pixelSize(), 11);
         const QByteArray sample = "Здесь отображается результат";
-        const long boxWidth =
-            form->Memo1->SendScintilla(QsciScintilla::SCI_TEXTWIDTH, QsciScintilla::STYLE_DEFAULT, sample.constData());
+        const std::intptr_t boxWidth =
+            EditorCalls(*form->Memo1)(QsciScintilla::SCI_TEXTWIDTH, QsciScintilla::STYLE_DEFAULT, sample.constData());
         const int windowWidth = QFontMetrics(form->font()).horizontalAdvance(QString::fromUtf8(sample));
         QVERIFY2(qAbs(boxWidth - windowWidth) <= 2,
                  qPrintable(QStringLiteral("%1 vs %2").arg(boxWidth).arg(windowWidth)));

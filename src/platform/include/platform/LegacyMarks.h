@@ -9,6 +9,8 @@
 // thousands of stretches of a big box one call each would cost more than
 // showing the box.
 
+#include "platform/EditorCalls.h"
+
 #include <velquor/MixedLines.h>
 #include <velquor/MovingStretches.h>
 
@@ -43,29 +45,27 @@ public:
     std::vector<velquor::TextStretch> stretches() const;
     // Whether text put in at position goes in the legacy page: the page of
     // the line there (of the text just before position, when the line has any).
-    bool legacyAt(long position) const;
+    bool legacyAt(Sci_Position position) const;
 
 private:
     using Run = velquor::MovingStretches::Run;
     // One edit of the editor's undo history, with the pages of its text.
     struct Edit {
         bool insert;
-        long position;
-        long length;
+        Sci_Position position;
+        Sci_Position length;
         std::vector<Run> runs;
     };
 
-    void modified(int toldPosition, int type, int toldLength) noexcept;
-    // The edit of the history an undo or redo of this type would make again.
-    const Edit* nextReplayed(int type) const;
+    void modified(Sci_Position toldPosition, int type, Sci_Position toldLength) noexcept;
     // The pages of text about to be put in, the history brought up to date.
-    std::vector<Run> insertedRuns(long position, int type, long length);
+    std::vector<Run> insertedRuns(Sci_Position position, int type, Sci_Position length);
     // The history brought up to date for text about to be taken out.
-    void noteDeletion(long position, int type, long length);
+    void noteDeletion(Sci_Position position, int type, Sci_Position length);
     void record(Edit edit);
     // The edit of the history that an undo or redo makes again, or nullptr
     // when the editor's is another (not expected: the history starts anew).
-    const Edit* replayed(int type, bool insert, long position, long length);
+    const Edit* replayed(int type, bool insert, Sci_Position position, Sci_Position length);
 
 public:
     struct Kept {
@@ -75,7 +75,7 @@ public:
     };
 
 private:
-    QsciScintillaBase& editor_;
+    EditorCalls call_;
     velquor::MovingStretches legacy_;
     std::vector<Edit> history_;
     std::size_t done_ = 0;  // edits of history_ in the text; the rest were undone

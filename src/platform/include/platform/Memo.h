@@ -8,6 +8,8 @@
 // platform/WrapWhenNeeded.h), Enter inserts CR LF, pasted line ends become
 // CR LF, Tab and Shift+Tab move the focus.
 
+#include "platform/EditorCalls.h"
+
 #include <velquor/CodePage.h>
 #include <velquor/MixedLines.h>
 #include <velquor/Transcode.h>
@@ -142,6 +144,8 @@ private:
     // never calls them.)
     std::shared_ptr<void> holdText();
 
+    // First: the box's events call the editor while the other members are made.
+    EditorCalls call_;
     velquor::CodePage codePage_ = velquor::CodePage::Utf8;
     bool byLine_ = false;
     // Offered for the reading line by line in a box read as UTF-8: the

@@ -15,6 +15,8 @@
 // narrower box, another font or a zoom turns wrap on for good (until the
 // next fill).
 
+#include "platform/EditorCalls.h"
+
 #include <velquor/LineWidthBound.h>
 
 #include <QObject>
@@ -63,12 +65,13 @@ signals:
     void editsChecked();
 
 private:
-    void modified(int position, int type, int length);
+    void modified(Sci_Position position, int type, Sci_Position length);
     void needWrap();
     // The editor's fonts as measured: another key, other widths.
     QString fontKey() const;
 
     QsciScintillaBase& editor_;
+    EditorCalls call_;
     QString measuredFont_;
     velquor::ByteWidths widths_{};
     velquor::LineWidthBound bound_;
