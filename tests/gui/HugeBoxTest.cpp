@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using velquor::CodePage;
@@ -109,6 +111,12 @@ private slots:
     {
         if (underAddressSanitizer)
             QSKIP("minutes and gigabytes more under the sanitizers; the build users get runs it");
+        // The box's text, its undo and the saved copy come to about 5.5 GB.
+        const auto freeMemory = static_cast<double>(::sysconf(_SC_AVPHYS_PAGES)) * ::sysconf(_SC_PAGESIZE);
+        if (freeMemory < 7.0 * (1 << 30))
+            QSKIP(qPrintable(QStringLiteral("needs about 5.5 GB of memory and %1 GB are free: a swapping machine "
+                                            "would take many minutes")
+                                 .arg(freeMemory / (1 << 30), 0, 'f', 1)));
         const std::string block = plainBlock();
         const std::size_t copies = (std::size_t(1) << 31) / block.size() + 1;
         std::vector<std::string_view> blocks(copies, block);
