@@ -14,6 +14,7 @@
 #include <velquor/Cancelled.h>
 #include <velquor/Errors.h>
 #include <velquor/LineEnd.h>
+#include <velquor/LineSplit.h>
 #include <velquor/MixedLines.h>
 
 #include <QActionGroup>
@@ -210,9 +211,13 @@ void TMemo::fillOrEmpty(std::span<const std::string_view> parts, velquor::CodePa
 {
     std::size_t total = 0;
     std::size_t capacity = 0;
+    // Parts end at line ends, so one that ends in CR and one that starts with
+    // LF are no CR LF split in two, or at worst a line too many.
+    std::size_t lines = 1;
     for (const std::string_view part : parts) {
         total += part.size();
         capacity += byLine ? velquor::mixedDisplaySize(part, page) : velquor::displaySizeHint(part, page);
+        lines += velquor::countLineEnds(part);
     }
     const auto pieces = [&](const velquor::PieceSink& append) {
         std::size_t done = 0;
@@ -230,24 +235,27 @@ void TMemo::fillOrEmpty(std::span<const std::string_view> parts, velquor::CodePa
         }
     };
     try {
-        fill(pieces, capacity, page, byLine);
+        fill(pieces, capacity, lines, page, byLine);
     } catch (...) {
         // What failed left the editor's document unusable, and a part must
         // not pass for the whole: the box is left empty.
         const std::exception_ptr failure = std::current_exception();
         SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
         startDocument(0);
-        EditorMemory::giveBackKept();
         reportEditsToScreenReaders();
         rethrowFillFailure(failure);
     }
 }
 
-void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, std::size_t capacity,
+void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, std::size_t capacity, std::size_t lines,
                  velquor::CodePage page, bool byLine)
 {
     codePage_ = page;  // first: a new document names its marks for it
     startDocument(capacity);
+    // Else the editor grows its index of line starts a sixth to a third at a
+    // time, each time into a fresh block that the whole is copied into.
+    if (lines > 1)
+        SendScintilla(SCI_ALLOCATELINES, static_cast<unsigned long>(lines));
     byLine_ = byLine;
     legacyMarks_->reset();
     if (page != velquor::CodePage::Utf8)
@@ -282,7 +290,6 @@ void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, s
         }
         throwUnlessFine();
     });
-    EditorMemory::giveBackKept();
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_GOTOPOS, 0);
@@ -399,6 +406,7 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
     const long firstShown =
         SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(SendScintilla(SCI_GETFIRSTVISIBLELINE)));
     const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    const long lines = SendScintilla(SCI_GETLINECOUNT);  // the new reading's too
     LegacyMarks::Kept marks = legacyMarks_->keep();
     // The old text's bytes, cut between lines into pieces of the fill's size:
     // memory for the two documents and one piece, no copy of the whole.
@@ -430,6 +438,7 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
                     const double rate = static_cast<double>(SendScintilla(SCI_GETLENGTH)) / static_cast<double>(done);
                     SendScintilla(SCI_ALLOCATE,
                                   static_cast<unsigned long>(rate * static_cast<double>(textSize) * 1.01) + 2);
+                    SendScintilla(SCI_ALLOCATELINES, static_cast<unsigned long>(lines));
                     // A growth that failed leaves the new document unusable,
                     // which only the next piece would tell.
                     if (SendScintilla(SCI_GETSTATUS) != SC_STATUS_OK)
@@ -446,7 +455,7 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
         // No room is made up front: making it takes a while in a big box,
         // and the window is to answer from the start; the first piece tells
         // how much to make.
-        fill(pieces, 0, page, byLine);
+        fill(pieces, 0, 0, page, byLine);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
@@ -467,7 +476,6 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
         SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
         SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(SendScintilla(
                                                    SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(firstShown))));
-        EditorMemory::giveBackKept();
         reportEditsToScreenReaders();
         SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
         rethrowFillFailure(failure);
