@@ -14,6 +14,7 @@
 #include <velquor/Cancelled.h>
 #include <velquor/Errors.h>
 #include <velquor/LineEnd.h>
+#include <velquor/LineSplit.h>
 #include <velquor/MixedLines.h>
 
 #include <QActionGroup>
@@ -210,9 +211,13 @@ void TMemo::fillOrEmpty(std::span<const std::string_view> parts, velquor::CodePa
 {
     std::size_t total = 0;
     std::size_t capacity = 0;
+    // Parts end at line ends, so one that ends in CR and one that starts with
+    // LF are no CR LF split in two, or at worst a line too many.
+    std::size_t lines = 1;
     for (const std::string_view part : parts) {
         total += part.size();
         capacity += byLine ? velquor::mixedDisplaySize(part, page) : velquor::displaySizeHint(part, page);
+        lines += velquor::countLineEnds(part);
     }
     const auto pieces = [&](const velquor::PieceSink& append) {
         std::size_t done = 0;
@@ -230,24 +235,27 @@ void TMemo::fillOrEmpty(std::span<const std::string_view> parts, velquor::CodePa
         }
     };
     try {
-        fill(pieces, capacity, page, byLine);
+        fill(pieces, capacity, lines, page, byLine);
     } catch (...) {
         // What failed left the editor's document unusable, and a part must
         // not pass for the whole: the box is left empty.
         const std::exception_ptr failure = std::current_exception();
         call_(SCI_SETSTATUS, SC_STATUS_OK);
         startDocument(0);
-        EditorMemory::giveBackKept();
         reportEditsToScreenReaders();
         rethrowFillFailure(failure);
     }
 }
 
-void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, std::size_t capacity,
+void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, std::size_t capacity, std::size_t lines,
                  velquor::CodePage page, bool byLine)
 {
     codePage_ = page;  // first: a new document names its marks for it
     startDocument(capacity);
+    // Else the editor grows its index of line starts a sixth to a third at a
+    // time, each time into a fresh block that the whole is copied into.
+    if (lines > 1)
+        call_(SCI_ALLOCATELINES, lines);
     byLine_ = byLine;
     legacyMarks_->reset();
     if (page != velquor::CodePage::Utf8)
@@ -282,7 +290,6 @@ void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, s
         }
         throwUnlessFine();
     });
-    EditorMemory::giveBackKept();
     call_(SCI_EMPTYUNDOBUFFER);
     call_(SCI_SETUNDOCOLLECTION, 1);
     call_(SCI_GOTOPOS, 0);
@@ -398,6 +405,7 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
     // are counted anew as the editor lays them out.
     const Sci_Position firstShown = call_(SCI_DOCLINEFROMVISIBLE, call_(SCI_GETFIRSTVISIBLELINE));
     const Sci_Position caretLine = call_(SCI_LINEFROMPOSITION, caret);
+    const Sci_Position lines = call_(SCI_GETLINECOUNT);  // the new reading's too
     LegacyMarks::Kept marks = legacyMarks_->keep();
     // The old text's bytes, cut between lines into pieces of the fill's size:
     // memory for the two documents and one piece, no copy of the whole.
@@ -428,6 +436,7 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
                     sized = true;
                     const double rate = static_cast<double>(call_(SCI_GETLENGTH)) / static_cast<double>(done);
                     call_(SCI_ALLOCATE, static_cast<std::size_t>(rate * static_cast<double>(textSize) * 1.01) + 2);
+                    call_(SCI_ALLOCATELINES, lines);
                     // A growth that failed leaves the new document unusable,
                     // which only the next piece would tell.
                     if (call_(SCI_GETSTATUS) != SC_STATUS_OK)
@@ -444,7 +453,7 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
         // No room is made up front: making it takes a while in a big box,
         // and the window is to answer from the start; the first piece tells
         // how much to make.
-        fill(pieces, 0, page, byLine);
+        fill(pieces, 0, 0, page, byLine);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         call_(SCI_SETSTATUS, SC_STATUS_OK);
@@ -464,7 +473,6 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
             wrapWords();
         call_(SCI_SETSEL, anchor, caret);
         call_(SCI_SETFIRSTVISIBLELINE, call_(SCI_VISIBLEFROMDOCLINE, firstShown));
-        EditorMemory::giveBackKept();
         reportEditsToScreenReaders();
         call_(SCI_SETSTATUS, SC_STATUS_OK);
         rethrowFillFailure(failure);

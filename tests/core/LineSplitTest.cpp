@@ -105,4 +105,44 @@ TEST(LineSplit, ListsWhoseLinesEndInCrAloneSplitLikeAnyOther)
     EXPECT_TRUE(std::vector<std::string>(got.begin(), got.end()) == lines);
 }
 
+// Counted 64 bytes at a time: a line end at any place in a block, a CR LF
+// split between two blocks, and the bytes past the last whole block count
+// as anywhere else.
+TEST(LineSplit, LineEndsAreCountedWhereverTheyFall)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t ends;
+    } fixed[] = {
+        {"empty text", "", 0},
+        {"no line end", "abc", 0},
+        {"CR LF is one", "a\r\nb", 1},
+        {"CR CR LF is two", "a\r\r\nb", 2},
+        {"LF CR is two", "a\n\rb", 2},
+        {"CR last", "a\r", 1},
+        {"only line ends", "\r\n\n\r\r", 4},
+    };
+    for (const auto& c : fixed) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(velquor::countLineEnds(c.text), c.ends);
+    }
+    const struct {
+        const char* name;
+        const char* end;
+        std::size_t count;
+    } ends[] = {{"CR LF", "\r\n", 1}, {"CR", "\r", 1}, {"LF", "\n", 1}, {"LF CR", "\n\r", 2}};
+    for (const auto& e : ends) {
+        for (std::size_t length = 1; length <= 130; ++length) {
+            SCOPED_TRACE(std::to_string(length) + " bytes, then " + e.name);
+            const std::string line = std::string(length, 'x') + e.end;
+            std::string text;
+            while (text.size() < 1000)
+                text += line;
+            EXPECT_EQ(velquor::countLineEnds(text), text.size() / line.size() * e.count);
+            EXPECT_EQ(velquor::countLineEnds(text + "tail"), text.size() / line.size() * e.count);
+        }
+    }
+}
+
 }  // namespace

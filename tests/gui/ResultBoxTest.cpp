@@ -6,6 +6,7 @@
 #include "GuiTestMain.h"
 #include "Sanitizer.h"
 
+#include <platform/EditorCalls.h>
 #include <platform/Memo.h>
 #include <velquor/Cancelled.h>
 
@@ -14,9 +15,42 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
 #include <string>
+#include <vector>
 
 using namespace std::string_literals;
+
+namespace {
+
+using Pieces = std::vector<std::string>;
+using Starts = std::vector<std::intptr_t>;
+
+// Lines "line N" ending in CR LF, LF and CR in turn (or all in CR LF), cut
+// into pieces of 1, 50 and 700 bytes in turn and after every third CR, so
+// that many a CR LF is split between two pieces; and where each line starts.
+std::pair<Pieces, Starts> manyLinesInPieces(int lines, bool mixedEnds)
+{
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    std::string text;
+    Starts starts{0};
+    for (int i = 0; i < lines; ++i) {
+        text += "line " + std::to_string(i) + (mixedEnds ? ends[i % 3] : "\r\n");
+        starts.push_back(static_cast<std::intptr_t>(text.size()));
+    }
+    const std::size_t sizes[] = {1, 50, 700};
+    Pieces pieces(1);
+    int crs = 0;
+    for (const char c : text) {
+        pieces.back() += c;
+        if ((c == '\r' && ++crs % 3 == 0) || pieces.back().size() >= sizes[pieces.size() % 3])
+            pieces.emplace_back();
+    }
+    return {pieces, starts};
+}
+
+}  // namespace
 
 class ResultBoxTest : public QObject, BoxFixture {
     Q_OBJECT
@@ -121,6 +155,69 @@ private slots:
         memo->SetBytes(parts, velquor::CodePage::Windows1251);
         QCOMPARE(memo->text(), QStringLiteral("Ив\r\nа\r\n"));
         QCOMPARE(std::string(memo->Bytes().view()), "\xC8\xE2\r\n\xE0\r\n"s);
+    }
+
+    // The editor finds the line ends of each piece of a fill in one pass
+    // and indexes them together: every line starts where its bytes say,
+    // whatever the pieces, and so again once a deletion of all is undone.
+    void aFillInPiecesIndexesEveryLine_data()
+    {
+        QTest::addColumn<Pieces>("pieces");
+        QTest::addColumn<Starts>("starts");
+        QTest::newRow("CR LF") << Pieces{"a\r\nbb\r\nc\r\n"} << Starts{0, 3, 7, 10};
+        QTest::newRow("LF") << Pieces{"a\nbb\nc"} << Starts{0, 2, 5};
+        QTest::newRow("CR") << Pieces{"a\rbb\rc\r"} << Starts{0, 2, 5, 7};
+        QTest::newRow("mixed") << Pieces{"a\r\nb\nc\rd\n\r\re"} << Starts{0, 3, 5, 7, 9, 10, 11};
+        QTest::newRow("no final line end") << Pieces{"a\r\nlast"} << Starts{0, 3};
+        QTest::newRow("empty lines only") << Pieces{"\r\n\r\n"} << Starts{0, 2, 4};
+        QTest::newRow("empty") << Pieces{""} << Starts{0};
+        QTest::newRow("CR LF split between pieces") << Pieces{"a\r", "\nb\r", "\n"} << Starts{0, 3, 6};
+        QTest::newRow("CR ending a piece, a line after") << Pieces{"a\r", "b"} << Starts{0, 2};
+        QTest::newRow("LF starting a piece after a line") << Pieces{"a", "\nb"} << Starts{0, 2};
+        const auto [crlf, crlfStarts] = manyLinesInPieces(3000, false);
+        QTest::newRow("thousands of CR LF lines in one piece")
+            << Pieces{std::accumulate(crlf.begin(), crlf.end(), std::string())} << crlfStarts;
+        const auto [mixed, mixedStarts] = manyLinesInPieces(3000, true);
+        QTest::newRow("thousands of mixed lines in many pieces") << mixed << mixedStarts;
+    }
+
+    void aFillInPiecesIndexesEveryLine()
+    {
+        QFETCH(Pieces, pieces);
+        QFETCH(Starts, starts);
+        const std::vector<std::string_view> parts(pieces.begin(), pieces.end());
+        const std::string text = std::accumulate(pieces.begin(), pieces.end(), std::string());
+        Starts lineNumbers(starts.size());
+        std::iota(lineNumbers.begin(), lineNumbers.end(), std::intptr_t(0));
+        // Where the box says each line starts, and which line it says each of
+        // those starts and the byte before it are on.
+        const EditorCalls call(*memo);
+        const auto indexed = [&] {
+            Starts got;
+            Starts linesOfStarts;
+            Starts linesBeforeStarts;
+            const std::intptr_t count = call(QsciScintilla::SCI_GETLINECOUNT);
+            for (std::intptr_t line = 0; line < count; ++line) {
+                const std::intptr_t start = call(QsciScintilla::SCI_POSITIONFROMLINE, line);
+                got.push_back(start);
+                linesOfStarts.push_back(call(QsciScintilla::SCI_LINEFROMPOSITION, start));
+                if (line > 0)
+                    linesBeforeStarts.push_back(call(QsciScintilla::SCI_LINEFROMPOSITION, start - 1) + 1);
+            }
+            return std::tuple{got, linesOfStarts, linesBeforeStarts};
+        };
+        const Starts linesAfterFirst(lineNumbers.begin() + 1, lineNumbers.end());
+
+        memo->SetBytes(parts, velquor::CodePage::Utf8);
+        QCOMPARE(std::string(memo->Bytes().view()), text);
+        QVERIFY(indexed() == std::tuple(starts, lineNumbers, linesAfterFirst));
+
+        QTest::keyClick(memo.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(memo.get(), Qt::Key_Delete);
+        QCOMPARE(call(QsciScintilla::SCI_GETLINECOUNT), std::intptr_t(1));
+        QTest::keyClick(memo.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(std::string(memo->Bytes().view()), text);
+        QVERIFY(indexed() == std::tuple(starts, lineNumbers, linesAfterFirst));
     }
 
     void settingBytesCannotBeUndoneIntoAMix()

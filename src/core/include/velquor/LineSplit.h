@@ -35,4 +35,10 @@ void forEachLine(std::string_view raw, OnLine&& onLine)
 
 std::vector<std::string_view> splitLines(std::string_view raw);
 
+// How many line ends text holds (CR LF counting once): a text with n of them
+// has n + 1 lines as an editor counts them, the last one empty when text
+// ends in a line end. Counted 64 bytes at a time, for the result box to size
+// its editor's line index before a fill of millions of lines.
+std::size_t countLineEnds(std::string_view text);
+
 }  // namespace velquor

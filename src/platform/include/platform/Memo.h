@@ -99,9 +99,10 @@ private:
                      const FillProgress& progress);
     // Starts a new document and puts in the pieces that pieces hands to its
     // sink, each ending at a line end, read in page (line by line if byLine).
+    // Room is made first for capacity bytes and lines lines, where known.
     // Throws what pieces throws, or std::bad_alloc, with the new document
     // part-filled: the caller decides what the box shows then.
-    void fill(const std::function<void(const velquor::PieceSink&)>& pieces, std::size_t capacity,
+    void fill(const std::function<void(const velquor::PieceSink&)>& pieces, std::size_t capacity, std::size_t lines,
               velquor::CodePage page, bool byLine);
     // Shows bytes line by line at the end, through display's memory.
     void appendByLine(std::string_view bytes, velquor::MixedDisplay& display);
