@@ -151,9 +151,12 @@ void TMemo::startDocument(std::size_t capacity)
     applyDocumentSettings();
     // Two bytes to spare: the editor hands out its text (to save it) only
     // with more than one byte of room after it, and would otherwise copy the
-    // whole text into a bigger block first.
+    // whole text into a bigger block first. And room for what the user types
+    // next: else the first key grows the whole text into a fresh block, which
+    // in a box of 300 MB held the window for seconds.
+    constexpr std::size_t roomToType = std::size_t(1) << 20;
     if (capacity > 0)
-        call_(SCI_ALLOCATE, capacity + 2);
+        call_(SCI_ALLOCATE, capacity + 2 + std::min(capacity / 16, roomToType));
 }
 
 void TMemo::SetBytes(std::string_view bytes, velquor::CodePage page, const FillProgress& progress)
