@@ -122,17 +122,31 @@ void writeAllRuList(const std::string& path, std::uint64_t bytes)
         throw std::runtime_error("cannot write " + path);
 }
 
+namespace {
+
+// "Фамилия Имя <userN@domain>" in UTF-8, with a patronymic after the given
+// name when asked, and whatever tail follows the address.
+void appendPerson(std::string& pick, Random& random, std::uint64_t i, bool patronymic, std::string_view tail)
+{
+    pick += surnames[random.below(std::size(surnames))];
+    pick += ' ';
+    pick += givenNames[random.below(std::size(givenNames))];
+    if (patronymic) {
+        pick += ' ';
+        pick += patronymics[random.below(std::size(patronymics))];
+    }
+    pick += " <user" + std::to_string(i) + '@' + std::string(ruDomains[random.below(std::size(ruDomains))]) + '>';
+    pick += tail;
+}
+
+}  // namespace
+
 std::string russianNamesPick(std::uint64_t lines)
 {
     Random random;
     std::string pick;
-    for (std::uint64_t i = 0; i < lines; ++i) {
-        pick += surnames[random.below(std::size(surnames))];
-        pick += ' ';
-        pick += givenNames[random.below(std::size(givenNames))];
-        pick +=
-            " <user" + std::to_string(i) + '@' + std::string(ruDomains[random.below(std::size(ruDomains))]) + ">\r\n";
-    }
+    for (std::uint64_t i = 0; i < lines; ++i)
+        appendPerson(pick, random, i, false, "\r\n");
     return pick;
 }
 
@@ -141,12 +155,7 @@ std::string russianTownsPick(std::uint64_t lines)
     Random random;
     std::string pick;
     for (std::uint64_t i = 0; i < lines; ++i) {
-        pick += surnames[random.below(std::size(surnames))];
-        pick += ' ';
-        pick += givenNames[random.below(std::size(givenNames))];
-        pick += ' ';
-        pick += patronymics[random.below(std::size(patronymics))];
-        pick += " <user" + std::to_string(i) + '@' + std::string(ruDomains[random.below(std::size(ruDomains))]) + ">; ";
+        appendPerson(pick, random, i, true, "; ");
         pick += towns[random.below(std::size(towns))];
         pick += "\r\n";
     }
