@@ -276,11 +276,7 @@ void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, s
     call_(SCI_GOTOPOS, 0);
     wrapWhenNeeded_->startFill();
     call_(SCI_SETUNDOCOLLECTION, 0);
-    const auto throwUnlessFine = [this] {
-        if (call_(SCI_GETSTATUS) != SC_STATUS_OK)
-            throw std::bad_alloc();
-    };
-    throwUnlessFine();
+    throwOnEditorFailure();
     // Each piece is converted as it goes in: no copy of the whole.
     velquor::MixedDisplay byLineScratch;
     pieces([&](std::string_view piece) {
@@ -291,7 +287,7 @@ void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, s
             call_(SCI_APPENDTEXT, display.view().size(), display.view().data());
             wrapWhenNeeded_->noteFilled(display.view());
         }
-        throwUnlessFine();
+        throwOnEditorFailure();
     });
     call_(SCI_EMPTYUNDOBUFFER);
     call_(SCI_SETUNDOCOLLECTION, 1);
@@ -442,8 +438,7 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
                     call_(SCI_ALLOCATELINES, lines);
                     // A growth that failed leaves the new document unusable,
                     // which only the next piece would tell.
-                    if (call_(SCI_GETSTATUS) != SC_STATUS_OK)
-                        throw std::bad_alloc();
+                    throwOnEditorFailure();
                 }
             }
             // The writer's pieces are small: the window paints between them.
