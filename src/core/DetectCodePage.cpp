@@ -18,10 +18,8 @@ namespace velquor {
 
 namespace {
 
-// At most this much of a list (the lines holding non-ASCII bytes) is sampled,
-// and at most this much of its lines that are not UTF-8 goes to the judge.
-constexpr std::size_t sampleLimit = std::size_t(1) << 20;
-constexpr std::size_t legacySampleLimit = std::size_t(256) << 10;
+// At most this much of a list (the lines holding non-ASCII bytes) is judged.
+constexpr std::size_t sampleLimit = std::size_t(256) << 10;
 
 // The judge: each candidate code page reads the sample's bytes as letters,
 // and the page whose letters make the likeliest words of a language wins.
@@ -303,7 +301,7 @@ Guess guessLegacy(std::string_view lines)
     static const Readings westernReadings =
         readingsOf(tables::windows1252, letterPairs::westernLetters, westernLower, true);
 
-    lines = lines.substr(0, std::min(lines.size(), legacySampleLimit));
+    lines = lines.substr(0, std::min(lines.size(), sampleLimit));
     const Counts counts = countsOf(lines);
     std::array<std::uint64_t, cyrillicCandidates.size()> costs{};
     for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i) {
@@ -360,19 +358,31 @@ struct Utf8Line {
 Utf8Line utf8LineOf(std::string_view line)
 {
     Utf8Line census;
-    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
-    const auto* const end = p + line.size();
+    const auto* const begin = reinterpret_cast<const unsigned char*>(line.data());
+    const auto* const end = begin + line.size();
     char32_t previous = 0;
-    while (p < end) {
-        char32_t character = *p;
+    for (const auto* p = begin; p < end;) {
+        const auto* const high = utf8::skipAscii(p, end);
+        if (high == end)
+            break;
+        if (high > p)
+            previous = high[-1];
+        p = high;
+        char32_t character = 0;
         const std::size_t length = utf8::validCharacterLength(p, end, character);
         if (length > 1) {
             ++census.characters;
             census.foreignOnly = census.foreignOnly && isForeignToLists(character, previous);
         }
         census.strays += length == 0;
-        previous = length == 0 ? 0xFFFD : character;
+        previous = length > 1 ? character : 0xFFFD;
         p += std::max<std::size_t>(length, 1);
+        // A line in a single-byte page is told after a byte or two; its
+        // other upper-half bytes are strays as well.
+        if (census.strays * 10 > census.characters + static_cast<std::size_t>(end - p) / 2) {
+            census.strays += static_cast<std::size_t>(std::count_if(p, end, [](unsigned char b) { return b >= 0x80; }));
+            break;
+        }
     }
     return census;
 }
