@@ -219,6 +219,8 @@ def main():
                 all_total += n
             print(f"| {language}, {page} | " + " | ".join(cells) + " |")
     print(f"\nread right: {all_right} of {all_total} lists ({100 * all_right / max(1, all_total):.1f} %)")
+    one_letter = sum(1 for samples in misses.values() for data in samples if len(data.strip()) == 1)
+    print(f"missed: {all_total - all_right}, {one_letter} of them lists of a one-letter word")
     for (language, page, judged), samples in sorted(misses.items()):
         print(f"{language} in {page} read as {judged}: {len(samples)}", file=sys.stderr)
         for data in samples[:3]:
