@@ -7,6 +7,8 @@
 //   velquor_bench --whole-pick-gb 2.3     (a list whose every line is picked)
 //   velquor_bench --detection-only        (open and detection, names in each code page)
 //   velquor_bench --wrapped-keys --lines 4700000
+//   velquor_bench --judge-files LISTING   (each listed list's reading, as an open judges it;
+//                                          scripts/judge-accuracy.py makes the lists)
 //                                         (keys in a box whose every line wraps)
 
 #include "ListGenerator.h"
@@ -40,7 +42,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -58,6 +62,7 @@ struct Options {
     double wholePickGb = 0;  // when set: only the big-result road
     bool detectionOnly = false;
     bool wrappedKeys = false;
+    std::string judgeFiles;  // when set: only the readings of the lists it names
 };
 
 struct Timing {
@@ -599,6 +604,24 @@ bool reportNamedListDetection(const NamedListDetection& detection)
     return detection.allRight;
 }
 
+// Prints, for each list named in listing (one path a line), its path, the
+// name of the code page an open reads it in and 1 when it reads it line by
+// line, tab-separated: what scripts/judge-accuracy.py scores.
+int judgeFiles(const std::string& listing)
+{
+    std::ifstream paths(listing);
+    std::string path;
+    while (std::getline(paths, path)) {
+        if (path.empty())
+            continue;
+        const velquor::SourceText list = velquor::SourceText::load(path);
+        const velquor::CodePageJudgement judged = velquor::judgeCodePage(list.text());
+        std::printf("%s\t%s\t%d\n", path.c_str(), velquor::codePageName(judged.byLine.value_or(judged.page)),
+                    judged.byLine ? 1 : 0);
+    }
+    return paths.eof() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -622,14 +645,18 @@ int main(int argc, char** argv)
             options.wrappedKeys = true;
         else if (arg == "--child-rss")
             options.childRss = true;
+        else if (arg == "--judge-files" && i + 1 < argc)
+            options.judgeFiles = argv[++i];
         else {
             std::fprintf(stderr,
                          "usage: %s [--lines N] [--repeat R] [--dir FOLDER] [--no-reference-box] [--whole-pick-gb GB] "
-                         "[--detection-only] [--wrapped-keys]\n",
+                         "[--detection-only] [--wrapped-keys] [--judge-files LISTING]\n",
                          argv[0]);
             return 2;
         }
     }
+    if (!options.judgeFiles.empty())
+        return judgeFiles(options.judgeFiles);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 

@@ -109,7 +109,11 @@ void checkConversions(std::string_view text, std::string_view typed)
 // are in order and inside it, saved back to the same bytes, in every legacy page.
 void checkMixedReading(std::string_view text, std::string_view typed)
 {
-    velquor::detectMixedLines(text);
+    // The open, the census and a single line are one judge, whichever asks.
+    const velquor::CodePageJudgement judged = velquor::judgeCodePage(text);
+    if (velquor::detectMixedLines(text) != judged.byLine || velquor::detectCodePage(text) != judged.page)
+        fail("the open and the census judge the list differently");
+    velquor::readsAsUtf8Line(text.substr(0, text.find('\n')));
     const auto save = [](std::string_view display, std::span<const velquor::TextStretch> legacy,
                          velquor::CodePage page) {
         std::string saved;

@@ -4,11 +4,13 @@
 #include "CodePageTables.h"
 #include "LetterPairs.h"
 #include "LineSample.h"
+#include "TranscodeInto.h"
 #include "Utf8.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,42 +18,8 @@ namespace velquor {
 
 namespace {
 
-// At most this much (the lines holding non-ASCII bytes) goes to the judge.
+// At most this much of a list (the lines holding non-ASCII bytes) is judged.
 constexpr std::size_t sampleLimit = std::size_t(256) << 10;
-
-std::string sampleOf(std::string_view text)
-{
-    std::string sample;
-    sample.reserve(sampleLimit + detail::longestSampledLine + 1);
-    detail::sampleLinesWithHighBytes(text, sampleLimit, [&](std::string_view line) {
-        sample.append(line);
-        sample += '\n';
-    });
-    return sample;
-}
-
-// Counts well-formed multi-byte UTF-8 characters and bytes that are not part
-// of one.
-struct Utf8Census {
-    std::size_t characters = 0;
-    std::size_t strays = 0;
-};
-
-Utf8Census utf8Census(std::string_view sample)
-{
-    Utf8Census census;
-    const auto* p = reinterpret_cast<const unsigned char*>(sample.data());
-    const auto* const end = p + sample.size();
-    while (p < end) {
-        char32_t character = 0;
-        const std::size_t length = utf8::validCharacterLength(p, end, character);
-        if (length > 1)
-            ++census.characters;
-        census.strays += length == 0;
-        p += std::max<std::size_t>(length, 1);
-    }
-    return census;
-}
 
 // The judge: each candidate code page reads the sample's bytes as letters,
 // and the page whose letters make the likeliest words of a language wins.
@@ -79,7 +47,8 @@ constexpr unsigned byteKindOf(unsigned char b)
 enum class Role : std::uint8_t {
     Edge,   // space, digit, ASCII punctuation: ends a word, costs nothing
     Sign,   // punctuation a list may hold («», №, dashes, quotes)
-    Odd,    // box drawing, control codes, rare symbols
+    Odd,    // control codes, rare symbols
+    Box,    // box drawing: tables and frames, of runs of itself beside spaces
     Lower,  // a letter of the page's alphabet
     Upper,
     Caseless,  // an ASCII letter as the Western table sees it
@@ -97,9 +66,14 @@ using Readings = std::array<Reading, byteKinds>;
 constexpr unsigned bits(unsigned n) { return n * letterPairs::unitsPerBit; }
 constexpr unsigned signCost = bits(6);
 constexpr unsigned oddCost = bits(32);
-constexpr unsigned signInLatinWordCost = bits(12);
+constexpr unsigned signInLatinWordCost = bits(32);
 constexpr unsigned mixedScriptCost = bits(32);
 constexpr unsigned capitalAfterSmallCost = bits(12);
+// Box drawing draws lines of one sign ("════"), turns at a corner or a
+// crossing and meets spaces; beside a letter it is a letter of another page.
+constexpr unsigned boxRunCost = bits(1);
+constexpr unsigned boxTurnCost = bits(10);
+constexpr unsigned boxEdgeCost = bits(12);
 
 bool isSign(char16_t c)
 {
@@ -160,6 +134,10 @@ Readings readingsOf(const std::array<char16_t, 128>& upperHalf, const std::array
         Reading& r = readings[firstHigh + b];
         if (symbol != 0)
             r = {small == c ? Role::Lower : Role::Upper, symbol};
+        else if (c >= 0x2500 && c <= 0x259F)
+            r = {Role::Box, 0};
+        else if (western && (c == 0x00A1 || c == 0x00BF))
+            r = {Role::Edge, 0};  // Spanish "¿" and "¡" open a sentence as a space would
         else
             r = {isSign(c) ? Role::Sign : Role::Odd, 0};
     }
@@ -187,34 +165,86 @@ struct Pair {
     std::uint32_t count;
 };
 
-// The adjacent pairs of the sample that hold an upper-half byte (pairs of
-// ASCII bytes read the same in every code page and tell nothing).
-std::vector<Pair> pairsOf(std::string_view sample)
-{
-    std::vector<std::uint32_t> counts(std::size_t{byteKinds} * byteKinds, 0);
-    unsigned previous = asciiEdge;
-    for (const char c : sample) {
-        const unsigned kind = byteKindOf(static_cast<unsigned char>(c));
-        ++counts[previous * byteKinds + kind];
-        previous = kind;
-    }
-    ++counts[previous * byteKinds + asciiEdge];
+// What the judge counts in a sample.
+struct Counts {
+    // The adjacent pairs that hold an upper-half byte (pairs of ASCII bytes
+    // read the same in every code page and tell nothing).
     std::vector<Pair> pairs;
+    // How often each upper-half byte stands alone as a word on a line whose
+    // other words are Latin: "non \xE8 stata" is Italian "è", not the
+    // Russian "и" among English words.
+    std::array<std::uint32_t, 128> loneAmongLatin{};
+};
+
+Counts countsOf(std::string_view sample)
+{
+    Counts counts;
+    std::vector<std::uint32_t> pairCounts(std::size_t{byteKinds} * byteKinds, 0);
+    unsigned previous = asciiEdge;
+    // The words of the line so far: a word is a run of ASCII letters and
+    // upper-half bytes.
+    std::size_t wordAscii = 0;
+    std::size_t wordHigh = 0;
+    unsigned char wordHighByte = 0;
+    bool latinWord = false;
+    bool highWord = false;
+    std::vector<unsigned char> lone;
+    const auto endWord = [&] {
+        if (wordHigh == 0 && wordAscii >= 2)
+            latinWord = true;
+        else if (wordAscii == 0 && wordHigh >= 2)
+            highWord = true;
+        else if (wordAscii == 0 && wordHigh == 1)
+            lone.push_back(wordHighByte);
+        wordAscii = wordHigh = 0;
+    };
+    const auto endLine = [&] {
+        endWord();
+        if (latinWord && !highWord)
+            for (const unsigned char b : lone)
+                ++counts.loneAmongLatin[b - 0x80];
+        lone.clear();
+        latinWord = highWord = false;
+    };
+    for (const char c : sample) {
+        const auto b = static_cast<unsigned char>(c);
+        const unsigned kind = byteKindOf(b);
+        ++pairCounts[previous * byteKinds + kind];
+        previous = kind;
+        if (b == '\n' || b == '\r') {
+            endLine();
+        } else if (kind == asciiEdge) {
+            endWord();
+        } else if (b >= 0x80) {
+            ++wordHigh;
+            wordHighByte = b;
+        } else {
+            ++wordAscii;
+        }
+    }
+    endLine();
+    ++pairCounts[previous * byteKinds + asciiEdge];
     for (unsigned first = 0; first < byteKinds; ++first)
         for (unsigned second = first < firstHigh ? firstHigh : 0; second < byteKinds; ++second)
-            if (const std::uint32_t n = counts[first * byteKinds + second])
-                pairs.push_back({static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second), n});
-    return pairs;
+            if (const std::uint32_t n = pairCounts[first * byteKinds + second])
+                counts.pairs.push_back({static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second), n});
+    return counts;
 }
 
 // The cost of reading the pairs with these readings, against one language's
 // letter-pair table.
 template <std::size_t size>
-std::uint64_t costOf(const std::vector<Pair>& pairs, const Readings& readings,
-                     const std::array<std::uint8_t, size>& table, std::size_t symbols)
+std::uint64_t costOf(const Counts& counts, const Readings& readings, const std::array<std::uint8_t, size>& table,
+                     std::size_t symbols)
 {
     std::uint64_t cost = 0;
-    for (const Pair& pair : pairs) {
+    // A Cyrillic letter standing alone among Latin words is a Latin accented
+    // letter in another page, as one beside a Latin letter is.
+    if (readings[0].role == Role::Foreign)
+        for (unsigned b = 0; b < 128; ++b)
+            if (readings[firstHigh + b].symbol != 0 || readings[firstHigh + b].role == Role::Box)
+                cost += std::uint64_t(mixedScriptCost) * counts.loneAmongLatin[b];
+    for (const Pair& pair : counts.pairs) {
         const Reading& x = readings[pair.first];
         const Reading& y = readings[pair.second];
         unsigned pairCost = 0;
@@ -222,7 +252,13 @@ std::uint64_t costOf(const std::vector<Pair>& pairs, const Readings& readings,
         const bool yAscii = y.role == Role::Foreign || y.role == Role::Caseless;
         const bool xSign = x.role == Role::Sign || x.role == Role::Odd;
         const bool ySign = y.role == Role::Sign || y.role == Role::Odd;
-        if ((xAscii && ySign) || (xSign && yAscii)) {
+        if (x.role == Role::Box || y.role == Role::Box) {
+            const Reading& other = x.role == Role::Box ? y : x;
+            if (other.role == Role::Box)
+                pairCost = pair.first == pair.second ? boxRunCost : boxTurnCost;
+            else
+                pairCost = other.symbol != 0 || other.role == Role::Foreign ? oddCost : boxEdgeCost;
+        } else if ((xAscii && ySign) || (xSign && yAscii)) {
             pairCost = signInLatinWordCost;
         } else if (x.role == Role::Foreign || y.role == Role::Foreign) {
             if ((x.role == Role::Foreign && y.symbol) || (y.role == Role::Foreign && x.symbol))
@@ -246,10 +282,14 @@ constexpr unsigned cyrillicDoubt = bits(3);
 constexpr unsigned westernDoubt = bits(6);
 // Real words cost 4 to 6 bits a byte in the right page.
 constexpr unsigned noWordsCost = bits(12);
+constexpr unsigned wordsCost = bits(8);
 
-}  // namespace
+struct Guess {
+    CodePage page;
+    bool words;  // whether the lines read as words in it
+};
 
-CodePage guessLegacyCodePage(std::string_view lines)
+Guess guessLegacy(std::string_view lines)
 {
     static const auto cyrillicReadings = [] {
         std::array<Readings, cyrillicCandidates.size()> readings;
@@ -261,42 +301,198 @@ CodePage guessLegacyCodePage(std::string_view lines)
     static const Readings westernReadings =
         readingsOf(tables::windows1252, letterPairs::westernLetters, westernLower, true);
 
-    const std::vector<Pair> pairs = pairsOf(lines.substr(0, std::min(lines.size(), sampleLimit)));
+    lines = lines.substr(0, std::min(lines.size(), sampleLimit));
+    const Counts counts = countsOf(lines);
     std::array<std::uint64_t, cyrillicCandidates.size()> costs{};
     for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i) {
         costs[i] = UINT64_MAX;
         for (const letterPairs::CyrillicCosts* language : letterPairs::cyrillic)
-            costs[i] = std::min(costs[i], costOf(pairs, cyrillicReadings[i], *language, letterPairs::cyrillicSymbols));
+            costs[i] = std::min(costs[i], costOf(counts, cyrillicReadings[i], *language, letterPairs::cyrillicSymbols));
     }
     const std::uint64_t best = *std::min_element(costs.begin(), costs.end());
     std::size_t chosen = 0;
     while (costs[chosen] > best + cyrillicDoubt)
         ++chosen;
+    std::uint64_t highBytes = 0;
+    for (const Pair& pair : counts.pairs)
+        highBytes += pair.first >= firstHigh ? pair.count : 0;
     // Latin letters only when they plainly read better than any Cyrillic.
-    const std::uint64_t western = costOf(pairs, westernReadings, letterPairs::western, letterPairs::westernSymbols);
+    const std::uint64_t western = costOf(counts, westernReadings, letterPairs::western, letterPairs::westernSymbols);
     if (western + westernDoubt < best)
-        return CodePage::Windows1252;
+        return {CodePage::Windows1252, western <= highBytes * wordsCost};
     // Bytes that make no words in any page (stray bytes, binary) say nothing
     // of the page: the commonest one.
-    std::uint64_t highBytes = 0;
-    for (const Pair& pair : pairs)
-        highBytes += pair.first >= firstHigh ? pair.count : 0;
     if (best > highBytes * noWordsCost)
-        return CodePage::Windows1251;
-    return cyrillicCandidates[chosen].page;
+        return {CodePage::Windows1251, false};
+    return {cyrillicCandidates[chosen].page, best <= highBytes * wordsCost};
 }
 
-CodePage detectCodePage(std::string_view text)
+// A valid UTF-8 character no list holds, read after previous: text in a
+// single-byte code page makes these by chance ("чоктав" in DOS 866 is
+// U+7BAA U+2822, "ділі" in KOI8-U is "Ħ" and a combining comma), where real
+// text makes Latin, Cyrillic, punctuation.
+bool isForeignToLists(char32_t c, char32_t previous)
+{
+    // In real text a combining mark follows a letter it accents, as in
+    // decomposed "й".
+    if (c >= 0x0300 && c <= 0x036F)
+        return previous < 0x0400 || previous > 0x045F;
+    return (c >= 0x0250 && c <= 0x02AF)     // IPA
+           || (c >= 0x0370 && c <= 0x03FF)  // Greek
+           || (c >= 0x0460 && c <= 0x048F)  // old Cyrillic
+           || (c >= 0x0500 && c <= 0x1DFF)  // Armenian, Hebrew, Arabic, Indic, Thai, Georgian, Hangul Jamo...
+           || (c >= 0x2800 && c <= 0x28FF)  // Braille
+           || (c >= 0x2900 && c <= 0x2BFF && !(c >= 0x2B50 && c <= 0x2B59))  // arrows, math (stars aside)
+           || (c >= 0x2C00 && c <= 0x2DDF)                                   // Glagolitic, Coptic, Tifinagh...
+           || (c >= 0x2E80 && c <= 0xD7FF)                                   // CJK, Hangul, Yi
+           || (c >= 0xE000 && c <= 0xFAFF)                                   // private use, CJK compatibility
+           || (c >= 0xFB00 && c <= 0xFFEF);  // presentation forms, full and half width forms
+}
+
+// How a line reads as UTF-8.
+struct Utf8Line {
+    std::size_t characters = 0;  // well-formed multi-byte characters
+    std::size_t strays = 0;      // bytes that are part of none
+    bool foreign = false;        // holds a character no list holds
+    // As readsAsUtf8 has it: a few stray bytes allowed.
+    [[nodiscard]] bool valid() const { return strays * 10 <= characters; }
+    [[nodiscard]] bool byChance() const { return foreign; }
+};
+
+Utf8Line utf8LineOf(std::string_view line)
+{
+    Utf8Line census;
+    const auto* const begin = reinterpret_cast<const unsigned char*>(line.data());
+    const auto* const end = begin + line.size();
+    char32_t previous = 0;
+    for (const auto* p = begin; p < end;) {
+        const auto* const high = utf8::skipAscii(p, end);
+        if (high == end)
+            break;
+        if (high > p)
+            previous = high[-1];
+        p = high;
+        char32_t character = 0;
+        const std::size_t length = utf8::validCharacterLength(p, end, character);
+        if (length > 1) {
+            ++census.characters;
+            census.foreign = census.foreign || isForeignToLists(character, previous);
+        }
+        census.strays += length == 0;
+        previous = length > 1 ? character : 0xFFFD;
+        p += std::max<std::size_t>(length, 1);
+        // A line in a single-byte page is told after a byte or two; its
+        // other upper-half bytes are strays as well.
+        if (census.strays * 10 > census.characters + static_cast<std::size_t>(end - p) / 2) {
+            census.strays += static_cast<std::size_t>(std::count_if(p, end, [](unsigned char b) { return b >= 0x80; }));
+            break;
+        }
+    }
+    return census;
+}
+
+bool isLetter(char32_t c) { return (c >= 0x400 && c <= 0x4FF) || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7); }
+
+// How many of lines (one a line) read as words in page: most of their
+// non-ASCII bytes are letters there. Stray bytes rarely are.
+std::size_t linesOfLetters(std::string_view lines, CodePage page)
+{
+    std::size_t count = 0;
+    std::size_t letters = 0;
+    std::size_t others = 0;
+    for (const char c : lines) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            count += letters >= 3 * others;
+            letters = others = 0;
+        } else if (b >= 0x80) {
+            (isLetter(detail::characterOf(b, page)) ? letters : others) += 1;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+CodePage guessLegacyCodePage(std::string_view lines) { return guessLegacy(lines).page; }
+
+bool readsAsUtf8Line(std::string_view line)
+{
+    const Utf8Line census = utf8LineOf(line);
+    if (!census.valid())
+        return false;
+    if (!census.byChance())
+        return true;
+    std::string asLines(line);
+    asLines += '\n';
+    return !guessLegacy(asLines).words;
+}
+
+CodePageJudgement judgeCodePage(std::string_view text)
 {
     if (text.starts_with("\xEF\xBB\xBF"))
-        return CodePage::Utf8;
-    const std::string sample = sampleOf(text);
-    const Utf8Census census = utf8Census(sample);
-    // A few stray bytes do not make a UTF-8 list something else; text in a
-    // single-byte code page forms a valid UTF-8 character only by chance.
-    if (census.strays * 10 <= census.characters)
-        return CodePage::Utf8;
-    return guessLegacyCodePage(sample);
+        return {CodePage::Utf8, std::nullopt};
+    // The sampled lines by how they read: UTF-8, UTF-8 only by chance, not
+    // UTF-8; and over the UTF-8 ones, their characters and stray bytes.
+    std::size_t utf8Lines = 0;
+    std::size_t otherLines = 0;
+    std::size_t characters = 0;
+    std::size_t strays = 0;
+    std::string other;
+    std::string byChance;
+    std::size_t byChanceLines = 0;
+    std::size_t byChanceCharacters = 0;
+    detail::sampleLinesWithHighBytes(text, sampleLimit, [&](std::string_view line) {
+        const Utf8Line census = utf8LineOf(line);
+        if (census.valid() && census.byChance()) {
+            ++byChanceLines;
+            byChanceCharacters += census.characters;
+            byChance.append(line);
+            byChance += '\n';
+            return;
+        }
+        characters += census.characters;
+        strays += census.strays;
+        if (census.valid()) {
+            ++utf8Lines;
+        } else {
+            ++otherLines;
+            other.append(line);
+            other += '\n';
+        }
+    });
+    // Lines that are UTF-8 by chance go with the lines of a single-byte page
+    // when they read as words in one, as "чоктав" in DOS 866 does; a list of
+    // Chinese names stays UTF-8.
+    if (byChanceLines > 0) {
+        if (guessLegacy(byChance).words) {
+            otherLines += byChanceLines;
+            strays += byChanceCharacters * 2;
+            other.insert(0, byChance);
+        } else {
+            utf8Lines += byChanceLines;
+            characters += byChanceCharacters;
+        }
+    }
+    if (otherLines == 0)
+        return {CodePage::Utf8, std::nullopt};
+    const CodePage legacy = guessLegacy(other).page;
+    // A few stray bytes do not make a UTF-8 list something else.
+    const CodePage page = strays * 10 <= characters ? CodePage::Utf8 : legacy;
+    // Read line by line when both kinds of line are a real share (one in
+    // twenty of those with non-ASCII bytes, each way), and the lines that are
+    // not UTF-8 read as letters in their page: a UTF-8 list with a few stray
+    // bytes stays UTF-8.
+    const std::size_t lines = utf8Lines + otherLines;
+    const auto realShare = [&](std::size_t part) { return part > 0 && part * 20 >= lines; };
+    if (!realShare(utf8Lines) || !realShare(otherLines))
+        return {page, std::nullopt};
+    const std::size_t letters = linesOfLetters(other, legacy);
+    if (!realShare(letters) || letters * 2 < otherLines)
+        return {page, std::nullopt};
+    return {page, legacy};
 }
+
+CodePage detectCodePage(std::string_view text) { return judgeCodePage(text).page; }
 
 }  // namespace velquor

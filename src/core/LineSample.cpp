@@ -51,10 +51,13 @@ void sampleLinesWithHighBytes(std::string_view text, std::size_t limit,
         sampleWindow(text, 0, text.size(), 0, limit, take);
         return;
     }
+    // Each window fills at most its share of the limit, and what one leaves
+    // goes to the next: a list dense with non-ASCII lines is sampled all
+    // along, not only in its first windows.
     std::size_t taken = 0;
     for (std::size_t i = 0; i < windowCount; ++i) {
         const std::size_t from = (text.size() - windowSize) / (windowCount - 1) * i;
-        taken = sampleWindow(text, from, from + windowSize, taken, limit, take);
+        taken = sampleWindow(text, from, from + windowSize, taken, limit / windowCount * (i + 1), take);
     }
 }
 

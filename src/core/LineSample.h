@@ -16,7 +16,8 @@ inline constexpr std::size_t longestSampledLine = 256 + 4096;
 
 // Hands each sampled line to take (without its line end; a very long line
 // cut around its first non-ASCII byte), in the list's order, until lines
-// and their ends reach limit bytes.
+// and their ends reach limit bytes; in a big list each window takes at most
+// its share of limit and leaves what it does not take to the next.
 void sampleLinesWithHighBytes(std::string_view text, std::size_t limit,
                               const std::function<void(std::string_view line)>& take);
 

@@ -2,7 +2,6 @@
 #include "velquor/ListSession.h"
 
 #include "velquor/DetectCodePage.h"
-#include "velquor/DetectMixedLines.h"
 #include "velquor/MixedLines.h"
 #include "velquor/Pick.h"
 #include "velquor/SaveFile.h"
@@ -37,8 +36,8 @@ ListSession::ListSession() : source_(std::make_shared<const SourceText>()) {}
 OpenedList ListSession::open(const std::string& path, Progress* progress)
 {
     auto source = std::make_shared<const SourceText>(SourceText::load(path, progress));
-    const std::optional<CodePage> legacy = detectMixedLines(source->text());
-    const Reading reading = legacy ? Reading{*legacy, true} : Reading{detectCodePage(source->text()), false};
+    const CodePageJudgement judged = judgeCodePage(source->text());
+    const Reading reading = judged.byLine ? Reading{*judged.byLine, true} : Reading{judged.page, false};
     return {std::move(source), reading};
 }
 

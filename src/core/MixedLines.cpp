@@ -4,6 +4,7 @@
 #include "PiecePipeline.h"
 #include "TranscodeInto.h"
 #include "Utf8.h"
+#include "velquor/DetectCodePage.h"
 #include "velquor/LineEnd.h"
 #include "velquor/Transcode.h"
 
@@ -65,7 +66,7 @@ char* encodeStretches(std::string_view display, std::size_t from, std::size_t to
 
 }  // namespace
 
-bool isUtf8Line(std::string_view line) { return detail::readsAsUtf8(line); }
+bool isUtf8Line(std::string_view line) { return readsAsUtf8Line(line); }
 
 MixedDisplay mixedToDisplay(std::string_view bytes, CodePage legacyPage)
 {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
 #include <string>
 
 namespace {
@@ -164,6 +166,108 @@ TEST(DetectCodePage, OneCyrillicLineAmongAddresses)
                 list += in(page, "Иванов Иван <ivanov@mail.ru>\r\n");
         }
         EXPECT_EQ(velquor::codePageName(velquor::detectCodePage(list)), std::string(velquor::codePageName(page)));
+    }
+}
+
+// Lines of a manual page in KOI8-R: prose, and a table drawn with box
+// drawing, whose corners and crossings (the ╜ ╫ ╢ ╤ of KOI8-R) are the bytes
+// where KOI8-U has its Ukrainian letters.
+std::string koi8rManualPage(int tables)
+{
+    std::string page;
+    for (int i = 0; i < tables; ++i) {
+        page += "Программа читает список и выводит строки, в которых есть образец.\n"
+                "╔══════════╤══════════╗\n"
+                "║ Имя      │ Значение ║\n"
+                "╟──────────╫──────────╢\n"
+                "║ -n       │ номер    ║\n"
+                "╙──────────╨──────────╜\n";
+    }
+    return in(CodePage::Koi8R, page);
+}
+
+// Italian as a translation catalogue has it: "è" and "à" stand as words
+// among Latin ones, an accented letter ends a word.
+const char* const italian[] = {
+    "Il file non è stato trovato e la cartella è vuota.",   "Impossibile aprire il file: l'accesso è negato.",
+    "La connessione è stata chiusa, riprova più tardi.",    "Questa funzionalità non è ancora disponibile.",
+    "Il pacchetto sarà installato alla prossima sessione.", "Vai alla pagina successiva o torna indietro.",
+};
+
+std::string italianLines(std::size_t count)
+{
+    std::string lines;
+    for (std::size_t i = 0; i < count; ++i)
+        lines += std::string(italian[i % std::size(italian)]) + "\r\n";
+    return lines;
+}
+
+// The judge's own faults, each on the text that showed it: a Western list
+// read as Cyrillic, text in a single-byte page that is UTF-8 by chance, box
+// drawing taken for Ukrainian letters.
+TEST(DetectCodePage, TextThatLooksLikeAnotherPage)
+{
+    struct Case {
+        const char* name;
+        std::string list;
+        CodePage page;
+    };
+    std::string chineseNames;
+    for (int i = 0; i < 10; ++i)
+        chineseNames += "王伟 <wang" + std::to_string(i) + "@163.com>\n李娜 <lina@qq.com>\n";
+    const Case cases[] = {
+        {"an Italian line with è and à standing as words", in(CodePage::Windows1252, italian[0]),
+         CodePage::Windows1252},
+        {"three Italian lines", in(CodePage::Windows1252, italianLines(3)), CodePage::Windows1252},
+        {"fifty Italian lines", in(CodePage::Windows1252, italianLines(50)), CodePage::Windows1252},
+        {"two thousand Italian lines", in(CodePage::Windows1252, italianLines(2000)), CodePage::Windows1252},
+        {"an accented letter between Latin letters", in(CodePage::Windows1252, "può\n"), CodePage::Windows1252},
+        {"a German word starting with an umlaut", in(CodePage::Windows1252, "übergeben\n"), CodePage::Windows1252},
+        {"Spanish signs before a word", in(CodePage::Windows1252, "¿Hay\n"), CodePage::Windows1252},
+        {"Russian with a one-letter word stays Cyrillic",
+         in(CodePage::Windows1251, "Иванов и Петров <ivanov@mail.ru>\n"), CodePage::Windows1251},
+        {"a DOS 866 word list with a word that is UTF-8 by chance", in(CodePage::Dos866, "чейенн\nчоктав\nчероки\n"),
+         CodePage::Dos866},
+        {"a DOS 866 word that is UTF-8 by chance, alone", in(CodePage::Dos866, "только\n"), CodePage::Dos866},
+        {"a KOI8-U word list with a word that is UTF-8 by chance", in(CodePage::Koi8U, "ділі\nсільський\nїжак\n"),
+         CodePage::Koi8U},
+        {"Cyrillic and Chinese in UTF-8 stay UTF-8", "Иванов Иван 王伟 <ivanov@mail.ru>\n", CodePage::Utf8},
+        {"Chinese names in UTF-8 stay UTF-8", chineseNames, CodePage::Utf8},
+        {"a decomposed й in UTF-8 stays UTF-8", "Андреи\xCC\x86 <andrey@mail.ru>\n", CodePage::Utf8},
+        {"a KOI8-R manual page with box drawing", koi8rManualPage(200), CodePage::Koi8R},
+        {"one table of a KOI8-R manual page", koi8rManualPage(1), CodePage::Koi8R},
+        {"Ukrainian words in KOI8-U beside box drawing",
+         in(CodePage::Koi8U, "╔════╗\nЇжакевич і Ґалаґан, Євген і Ірина\nїжак, ґанок, єнот, сільський\n"),
+         CodePage::Koi8U},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(velquor::codePageName(velquor::detectCodePage(c.list)), std::string(velquor::codePageName(c.page)));
+        // Read in one page: the lines that are UTF-8 by chance go with the
+        // others, not into a reading line by line.
+        EXPECT_EQ(velquor::judgeCodePage(c.list).byLine, std::nullopt);
+    }
+}
+
+// A single line is judged as the open judges a list of it.
+TEST(DetectCodePage, ALineIsUtf8AsAListOfItIs)
+{
+    const struct {
+        const char* name;
+        std::string line;
+        bool utf8;
+    } cases[] = {
+        {"Cyrillic in UTF-8", "Иванов Иван <ivanov@mail.ru>", true},
+        {"UTF-8 with one stray byte among ten letters", "Иванов Иван\xC8 <ivanov@mail.ru>", true},
+        {"Windows-1251", in(CodePage::Windows1251, "Иванов Иван <ivanov@mail.ru>"), false},
+        {"DOS 866 that is UTF-8 by chance", in(CodePage::Dos866, "чоктав"), false},
+        {"Chinese in UTF-8", "王伟 <wang@163.com>", true},
+        {"ASCII", "ivanov@mail.ru", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(velquor::readsAsUtf8Line(c.line), c.utf8);
+        EXPECT_EQ(velquor::detectCodePage(c.line + "\n") == CodePage::Utf8, c.utf8);
     }
 }
 

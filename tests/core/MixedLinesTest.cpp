@@ -22,6 +22,7 @@ std::string in(std::string_view utf8, CodePage page)
     return *reference::iconvConvert(utf8, "UTF-8", reference::iconvName(page));
 }
 std::string cp1251(std::string_view utf8) { return in(utf8, CodePage::Windows1251); }
+std::string dos866(std::string_view utf8) { return in(utf8, CodePage::Dos866); }
 
 std::string save(std::string_view display, const std::vector<TextStretch>& legacy, CodePage page)
 {
@@ -253,6 +254,9 @@ TEST(MixedLines, MixedOnlyWhenBothKindsAreARealShareAndReadAsLetters)
         {"a plain Windows-1251 list", repeatLines(cp1251Names, 5), std::nullopt},
         {"ASCII only", "a@b.ru\r\nc@d.ru\r\n", std::nullopt},
         {"a list past the whole-list sample, mixed throughout", repeatLines(alternating, 60000), CodePage::Windows1251},
+        // Its one word that is UTF-8 by chance ("чоктав" in DOS 866 reads as
+        // "箪⠢") is read with the others.
+        {"a DOS 866 word list", repeatLines({dos866("чейенн"), dos866("чоктав"), dos866("чероки")}, 1), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

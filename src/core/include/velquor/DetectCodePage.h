@@ -4,13 +4,36 @@
 
 #include "velquor/CodePage.h"
 
+#include <optional>
 #include <string_view>
 
 namespace velquor {
 
+// How an open reads a list.
+struct CodePageJudgement {
+    // The one code page the list reads best in.
+    CodePage page = CodePage::Utf8;
+    // When the list mixes UTF-8 lines with lines in a single-byte code page
+    // (each kind a real share of the lines with non-ASCII bytes, and those
+    // lines reading as letters in their page), that page: the list is read
+    // line by line (see MixedLines.h).
+    std::optional<CodePage> byLine;
+};
+
+// The judgement of detectCodePage and detectMixedLines, made once on one
+// sample of the list. Reads a bounded sample.
+CodePageJudgement judgeCodePage(std::string_view text);
+
+// Whether one line of a list is UTF-8, as judgeCodePage has it: well-formed
+// UTF-8 (a few stray bytes allowed), unless it holds a character of a
+// script no list holds (CJK, Braille, a combining mark after a Latin letter)
+// and its bytes read as words in a single-byte code page.
+bool readsAsUtf8Line(std::string_view line);
+
 // UTF-8 when the list's non-ASCII bytes are UTF-8 (an ASCII list, a list that
 // starts with a UTF-8 byte-order mark, and a UTF-8 list with a few stray
-// bytes all count), else the likeliest of the single-byte code pages, judged
+// bytes all count, and a line of text in a single-byte page that is UTF-8
+// only by chance does not), else the likeliest of the single-byte code pages, judged
 // from its letters. Reads a bounded sample, so a gigabyte costs little more
 // than a megabyte.
 CodePage detectCodePage(std::string_view text);
