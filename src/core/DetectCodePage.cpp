@@ -289,7 +289,9 @@ struct Guess {
     bool words;  // whether the lines read as words in it
 };
 
-Guess guessLegacy(std::string_view lines)
+// preferred: the page that wins among Cyrillic pages that read about as
+// well as each other, as on the user's system (Windows-1251 when none).
+Guess guessLegacy(std::string_view lines, std::optional<CodePage> preferred)
 {
     static const auto cyrillicReadings = [] {
         std::array<Readings, cyrillicCandidates.size()> readings;
@@ -310,9 +312,13 @@ Guess guessLegacy(std::string_view lines)
             costs[i] = std::min(costs[i], costOf(counts, cyrillicReadings[i], *language, letterPairs::cyrillicSymbols));
     }
     const std::uint64_t best = *std::min_element(costs.begin(), costs.end());
+    const auto inDoubt = [&](std::size_t i) { return costs[i] <= best + cyrillicDoubt; };
     std::size_t chosen = 0;
-    while (costs[chosen] > best + cyrillicDoubt)
+    while (!inDoubt(chosen))
         ++chosen;
+    for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i)
+        if (preferred == cyrillicCandidates[i].page && inDoubt(i))
+            chosen = i;
     std::uint64_t highBytes = 0;
     for (const Pair& pair : counts.pairs)
         highBytes += pair.first >= firstHigh ? pair.count : 0;
@@ -321,9 +327,9 @@ Guess guessLegacy(std::string_view lines)
     if (western + westernDoubt < best)
         return {CodePage::Windows1252, western <= highBytes * wordsCost};
     // Bytes that make no words in any page (stray bytes, binary) say nothing
-    // of the page: the commonest one.
+    // of the page: the system's, or the commonest one.
     if (best > highBytes * noWordsCost)
-        return {CodePage::Windows1251, false};
+        return {preferred.value_or(CodePage::Windows1251), false};
     return {cyrillicCandidates[chosen].page, best <= highBytes * wordsCost};
 }
 
@@ -414,7 +420,12 @@ std::size_t linesOfLetters(std::string_view lines, CodePage page)
 
 }  // namespace
 
-CodePage guessLegacyCodePage(std::string_view lines) { return guessLegacy(lines).page; }
+CodePage guessLegacyCodePage(std::string_view lines, std::optional<CodePage> preferred)
+{
+    return guessLegacy(lines, preferred).page;
+}
+
+CodePage guessLegacyCodePage(std::string_view lines) { return guessLegacyCodePage(lines, systemCyrillicPage()); }
 
 bool readsAsUtf8Line(std::string_view line)
 {
@@ -425,11 +436,12 @@ bool readsAsUtf8Line(std::string_view line)
         return true;
     std::string asLines(line);
     asLines += '\n';
-    return !guessLegacy(asLines).words;
+    return !guessLegacy(asLines, systemCyrillicPage()).words;
 }
 
 CodePageJudgement judgeCodePage(std::string_view text)
 {
+    const std::optional<CodePage> preferred = systemCyrillicPage();
     if (text.starts_with("\xEF\xBB\xBF"))
         return {CodePage::Utf8, std::nullopt};
     // The sampled lines by how they read: UTF-8, UTF-8 only by chance, not
@@ -465,7 +477,7 @@ CodePageJudgement judgeCodePage(std::string_view text)
     // when they read as words in one, as "чоктав" in DOS 866 does; a list of
     // Chinese names stays UTF-8.
     if (byChanceLines > 0) {
-        if (guessLegacy(byChance).words) {
+        if (guessLegacy(byChance, preferred).words) {
             otherLines += byChanceLines;
             strays += byChanceCharacters * 2;
             other.insert(0, byChance);
@@ -476,7 +488,7 @@ CodePageJudgement judgeCodePage(std::string_view text)
     }
     if (otherLines == 0)
         return {CodePage::Utf8, std::nullopt};
-    const CodePage legacy = guessLegacy(other).page;
+    const CodePage legacy = guessLegacy(other, preferred).page;
     // A few stray bytes do not make a UTF-8 list something else.
     const CodePage page = strays * 10 <= characters ? CodePage::Utf8 : legacy;
     // Read line by line when both kinds of line are a real share (one in

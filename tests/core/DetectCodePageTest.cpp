@@ -284,4 +284,36 @@ TEST(DetectCodePage, LinesThatAreNotUtf8)
     EXPECT_EQ(velquor::guessLegacyCodePage("\x98\x98 \x98\nx\x98y\x98\n\x98\n"), CodePage::Windows1251);
 }
 
+// The user's system decides only what the letters leave open: a KOI8-R
+// desktop (or a Windows whose ANSI page is 1251) tips bytes that make no
+// words, and never overrules words that read plainly in another page.
+TEST(DetectCodePage, InDoubtTheSystemsPageDecides)
+{
+    const std::string noWords = "\x98\x98 \x98\nx\x98y\x98\n\x98\n";
+    EXPECT_EQ(velquor::guessLegacyCodePage(noWords, CodePage::Koi8R), CodePage::Koi8R);
+    EXPECT_EQ(velquor::guessLegacyCodePage(noWords, CodePage::Windows1251), CodePage::Windows1251);
+    EXPECT_EQ(velquor::guessLegacyCodePage(noWords, std::nullopt), CodePage::Windows1251);
+    const std::string koi8r = in(CodePage::Koi8R, "мученный\nфрезеровочный\n");
+    EXPECT_EQ(velquor::guessLegacyCodePage(koi8r, CodePage::Windows1251), CodePage::Koi8R);
+    const std::string russian = words("ru");
+    const std::string russian1251 = in(CodePage::Windows1251, russian.substr(0, russian.find('\n', 4000) + 1));
+    EXPECT_EQ(velquor::guessLegacyCodePage(russian1251, CodePage::Dos866), CodePage::Windows1251);
+}
+
+TEST(DetectCodePage, TheSystemsCharsetNames)
+{
+    const struct {
+        const char* charset;
+        std::optional<CodePage> page;
+    } cases[] = {
+        {"CP1251", CodePage::Windows1251}, {"windows-1251", CodePage::Windows1251},
+        {"KOI8-R", CodePage::Koi8R},       {"koi8_u", CodePage::Koi8U},
+        {"IBM866", CodePage::Dos866},      {"ISO-8859-5", CodePage::Iso8859_5},
+        {"UTF-8", std::nullopt},           {"CP1252", std::nullopt},
+        {"ANSI_X3.4-1968", std::nullopt},  {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(velquor::cyrillicPageNamed(c.charset), c.page) << c.charset;
+}
+
 }  // namespace

@@ -41,10 +41,13 @@ CodePage detectCodePage(std::string_view text);
 // The likeliest single-byte code page of lines that are not UTF-8, judged
 // from how well their letters read as Russian, Ukrainian, Belarusian,
 // Bulgarian or Serbian words in each Cyrillic code page; Windows-1252 only
-// when they plainly read better as a Western European language, and
-// Windows-1251 in doubt. Never UTF-8. Reads at most the first 256 KB of
+// when they plainly read better as a Western European language. In doubt,
+// the Cyrillic page of the user's system (systemCyrillicPage) decides, and
+// Windows-1251 where the system has none. Never UTF-8. Reads at most the first 256 KB of
 // lines. Used on its own for the lines of a list that mixes UTF-8 lines with
 // lines in a single-byte code page.
 CodePage guessLegacyCodePage(std::string_view lines);
+// The same, with preferred deciding in doubt in place of the system's page.
+CodePage guessLegacyCodePage(std::string_view lines, std::optional<CodePage> preferred);
 
 }  // namespace velquor
