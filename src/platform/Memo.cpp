@@ -7,7 +7,6 @@
 #include "platform/EditorAccessibility.h"
 #include "platform/EditorIdleWork.h"
 #include "platform/EditorMemory.h"
-#include "platform/LegacyMarks.h"
 #include "platform/LongWork.h"
 #include "platform/WrapWhenNeeded.h"
 
@@ -16,6 +15,7 @@
 #include <velquor/LineEnd.h>
 #include <velquor/LineSplit.h>
 #include <velquor/MixedLines.h>
+#include <velquor/ShownText.h>
 
 #include <QActionGroup>
 #include <QApplication>
@@ -76,8 +76,10 @@ ClipboardKey clipboardKey(const QKeyEvent& event)
 
 }  // namespace
 
-TMemo::TMemo(QWidget* parent) : QsciScintilla(parent), call_(*this), legacyMarks_(new LegacyMarks(*this))
+TMemo::TMemo(QWidget* parent) : QsciScintilla(parent), call_(*this)
 {
+    connect(this, &QsciScintillaBase::SCN_MODIFIEDLARGE, this,
+            [this](qintptr position, int type, qintptr length) { noteEdit(position, type, length); });
     wrapWhenNeeded_ = new WrapWhenNeeded(*this);
     connect(wrapWhenNeeded_, &WrapWhenNeeded::wrapNeeded, this, [this] {
         wrapWords();
@@ -122,7 +124,7 @@ void TMemo::applyWindowFont()
 void TMemo::applyDocumentSettings()
 {
     setUtf8(true);
-    bytemarks::name(*this, codePage_);
+    bytemarks::name(*this, codePage());
     setEolMode(EolWindows);
     call_(SCI_SETPASTECONVERTENDINGS, 1);
     call_(SCI_SETUNDOCOLLECTION, 1);
@@ -182,18 +184,6 @@ namespace {
 // and the window keeps painting between them.
 constexpr std::size_t fillPieceSize = std::size_t(8) << 20;
 
-// Where bytes can be cut so that the cut falls between two lines: after
-// their last line end, unless that is a CR whose LF may still come. 0 when
-// there is none.
-std::size_t lastLineEdge(std::string_view bytes)
-{
-    for (std::size_t at = bytes.size(); at-- > 0;) {
-        if (bytes[at] == '\n' || (bytes[at] == '\r' && at + 1 < bytes.size()))
-            return at + 1;
-    }
-    return 0;
-}
-
 // What a fill stopped by the user or by a failure throws: the stop as it
 // was, any failure as no memory (a fill allocates, and nothing else fails).
 [[noreturn]] void rethrowFillFailure(const std::exception_ptr& failure)
@@ -212,6 +202,7 @@ std::size_t lastLineEdge(std::string_view bytes)
 void TMemo::fillOrEmpty(std::span<const std::string_view> parts, velquor::CodePage page, bool byLine,
                         const FillProgress& progress)
 {
+    const velquor::Reading reading{page, byLine};
     std::size_t total = 0;
     std::size_t capacity = 0;
     // Parts end at line ends, so one that ends in CR and one that starts with
@@ -219,7 +210,7 @@ void TMemo::fillOrEmpty(std::span<const std::string_view> parts, velquor::CodePa
     std::size_t lines = 1;
     for (const std::string_view part : parts) {
         total += part.size();
-        capacity += byLine ? velquor::mixedDisplaySize(part, page) : velquor::displaySizeHint(part, page);
+        capacity += velquor::shownSizeHint(part, reading);
         lines += velquor::countLineEnds(part);
     }
     const auto pieces = [&](const velquor::PieceSink& append) {
@@ -238,12 +229,14 @@ void TMemo::fillOrEmpty(std::span<const std::string_view> parts, velquor::CodePa
         }
     };
     try {
-        fill(pieces, capacity, lines, page, byLine);
+        fill(pieces, capacity, lines, reading);
     } catch (...) {
         // What failed left the editor's document unusable, and a part must
-        // not pass for the whole: the box is left empty.
+        // not pass for the whole: the box is left empty, with no stretches
+        // of the part marked in it.
         const std::exception_ptr failure = std::current_exception();
         call_(SCI_SETSTATUS, SC_STATUS_OK);
+        shown_.start(reading);
         startDocument(0);
         reportEditsToScreenReaders();
         rethrowFillFailure(failure);
@@ -251,18 +244,14 @@ void TMemo::fillOrEmpty(std::span<const std::string_view> parts, velquor::CodePa
 }
 
 void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, std::size_t capacity, std::size_t lines,
-                 velquor::CodePage page, bool byLine)
+                 velquor::Reading reading)
 {
-    codePage_ = page;  // first: a new document names its marks for it
+    shown_.start(reading);  // first: a new document names its marks for its code page
     startDocument(capacity);
     // Else the editor grows its index of line starts a sixth to a third at a
     // time, each time into a fresh block that the whole is copied into.
     if (lines > 1)
         call_(SCI_ALLOCATELINES, lines);
-    byLine_ = byLine;
-    legacyMarks_->reset();
-    if (page != velquor::CodePage::Utf8)
-        lastLegacyPage_ = page;
     // The editor library tells every insertion to screen readers by
     // converting the inserted text whole and counting the characters
     // before it from the start: quadratic over the pieces, and its
@@ -278,15 +267,11 @@ void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, s
     call_(SCI_SETUNDOCOLLECTION, 0);
     throwOnEditorFailure();
     // Each piece is converted as it goes in: no copy of the whole.
-    velquor::MixedDisplay byLineScratch;
+    velquor::ShownText::Appender appender(shown_);
     pieces([&](std::string_view piece) {
-        if (byLine) {
-            appendByLine(piece, byLineScratch);
-        } else {
-            const velquor::ConvertedBytes display = velquor::bytesToDisplay(piece, page);
-            call_(SCI_APPENDTEXT, display.view().size(), display.view().data());
-            wrapWhenNeeded_->noteFilled(display.view());
-        }
+        const std::string_view text = appender.text(piece, static_cast<std::size_t>(call_(SCI_GETLENGTH)));
+        call_(SCI_APPENDTEXT, text.size(), text.data());
+        wrapWhenNeeded_->noteFilled(text);
         throwOnEditorFailure();
     });
     call_(SCI_EMPTYUNDOBUFFER);
@@ -296,15 +281,6 @@ void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, s
         wrapWords();
     reportEditsToScreenReaders();
     EditorIdleWork::noteUse();
-}
-
-void TMemo::appendByLine(std::string_view bytes, velquor::MixedDisplay& display)
-{
-    velquor::mixedToDisplay(bytes, codePage_, display);
-    const auto at = static_cast<std::size_t>(call_(SCI_GETLENGTH));
-    call_(SCI_APPENDTEXT, display.text.size(), display.text.data());
-    wrapWhenNeeded_->noteFilled(display.text.view());
-    legacyMarks_->markFilled(at, display.legacy);
 }
 
 void TMemo::reportEditsToScreenReaders()
@@ -319,7 +295,8 @@ void TMemo::reportEditsToScreenReaders()
     // An edit's kind is told by its flags, which alone would let every edit through.
     const long performed = SC_PERFORMED_USER | SC_PERFORMED_UNDO | SC_PERFORMED_REDO | SC_MULTISTEPUNDOREDO
                            | SC_LASTSTEPINUNDOREDO | SC_MULTILINEUNDOREDO | SC_STARTACTION;
-    const long byLine = byLine_ ? LegacyMarks::eventsNeeded() : 0;
+    // Read line by line, the model of the text follows every edit.
+    const long byLine = readByLine() ? SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE : 0;
     const long unwrapped = wrapWhenNeeded_->watching() ? WrapWhenNeeded::eventsNeeded() : 0;
     call_(SCI_SETMODEVENTMASK, (big ? all & ~textEdits & ~performed : all) | byLine | unwrapped);
 }
@@ -331,38 +308,15 @@ std::string_view TMemo::displayed()
     return {data, length};
 }
 
-velquor::ConvertedBytes TMemo::Bytes()
-{
-    if (!byLine_)
-        return velquor::displayToBytes(displayed(), codePage_);
-    velquor::ByteBuffer bytes;
-    WriteBytes([&](std::string_view piece) {
-        bytes.append(piece.data(), piece.size());
-        return true;
-    });
-    return velquor::ConvertedBytes::converted(std::move(bytes));
-}
+velquor::ConvertedBytes TMemo::Bytes() { return shown_.bytes(displayed()); }
 
-void TMemo::WriteBytes(const velquor::PieceSink& sink)
-{
-    if (byLine_)
-        velquor::mixedFromDisplay(displayed(), legacyMarks_->stretches(), codePage_, sink);
-    else
-        velquor::displayToBytesInPieces(displayed(), codePage_, sink);
-}
+void TMemo::WriteBytes(const velquor::PieceSink& sink) { shown_.writeBytes(displayed(), sink); }
 
 std::function<void(const velquor::TextPieceSink&)> TMemo::BytesWriter(std::size_t& textSize)
 {
     const std::string_view text = displayed();
     textSize = text.size();
-    std::shared_ptr<void> held = holdText();
-    if (byLine_) {
-        return [text, held, stretches = legacyMarks_->stretches(), page = codePage_](
-                   const velquor::TextPieceSink& sink) { velquor::mixedFromDisplay(text, stretches, page, sink); };
-    }
-    return [text, held, page = codePage_](const velquor::TextPieceSink& sink) {
-        velquor::displayToBytesInPieces(text, page, sink);
-    };
+    return [write = shown_.writer(text), held = holdText()](const velquor::TextPieceSink& sink) { write(sink); };
 }
 
 std::shared_ptr<void> TMemo::holdText()
@@ -381,11 +335,12 @@ std::shared_ptr<void> TMemo::holdText()
     });
 }
 
-void TMemo::Clear() { SetBytes(std::string_view(), codePage_); }
+void TMemo::Clear() { SetBytes(std::string_view(), codePage()); }
 
 void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
 {
-    if (page == codePage_ && byLine == byLine_)
+    const velquor::Reading reading{page, byLine};
+    if (reading == shown_.reading())
         return;
     LongWork work(window(), this);
     // The new reading goes into a new document while the old one is kept
@@ -394,10 +349,7 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
     // whatever memory is left.
     std::size_t textSize = 0;
     const auto write = BytesWriter(textSize);
-    void* const shown = call_.document();
-    const velquor::CodePage pageBefore = codePage_;
-    const bool byLineBefore = byLine_;
-    const velquor::CodePage lastLegacyBefore = lastLegacyPage_;
+    void* const oldDocument = call_.document();
     const Sci_Position caret = call_(SCI_GETCURRENTPOS);
     const Sci_Position anchor = call_(SCI_GETANCHOR);
     // The view's top as a line of the text: with wrap on, lines on screen
@@ -405,64 +357,46 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
     const Sci_Position firstShown = call_(SCI_DOCLINEFROMVISIBLE, call_(SCI_GETFIRSTVISIBLELINE));
     const Sci_Position caretLine = call_(SCI_LINEFROMPOSITION, caret);
     const Sci_Position lines = call_(SCI_GETLINECOUNT);  // the new reading's too
-    LegacyMarks::Kept marks = legacyMarks_->keep();
+    velquor::ShownText::Kept kept = shown_.keep();
     // The old text's bytes, cut between lines into pieces of the fill's size:
     // memory for the two documents and one piece, no copy of the whole.
     const auto pieces = [&](const velquor::PieceSink& append) {
-        velquor::ByteBuffer carried;
-        std::size_t edge = 0;  // past the last line end carried holds, or 0
-        std::size_t done = 0;
         bool sized = false;
-        write([&](std::string_view bytes, std::size_t textBytes) {
-            // Only the new bytes are searched, and the one before them, a CR
-            // that was waiting for its LF: a long line is searched once.
-            const std::size_t searchFrom = carried.size() > 0 ? carried.size() - 1 : 0;
-            carried.append(bytes.data(), bytes.size());
-            if (const std::size_t found = lastLineEdge(carried.view().substr(searchFrom)))
-                edge = searchFrom + found;
-            done += textBytes;
-            if (carried.size() >= fillPieceSize && edge > 0) {
-                append(carried.view().substr(0, edge));
-                const std::string rest(carried.view().substr(edge));
-                carried.clear();
-                carried.append(rest.data(), rest.size());
-                edge = 0;
-                // The new reading may be bigger than the old (marks for stray
-                // bytes, two bytes for a letter): room for all of it at the
-                // first piece's rate, so that the editor does not grow the
-                // whole text a sixth at a time, a copy each time.
-                if (!sized) {
-                    sized = true;
-                    const double rate = static_cast<double>(call_(SCI_GETLENGTH)) / static_cast<double>(done);
-                    call_(SCI_ALLOCATE, static_cast<std::size_t>(rate * static_cast<double>(textSize) * 1.01) + 2);
-                    call_(SCI_ALLOCATELINES, lines);
-                    // A growth that failed leaves the new document unusable,
-                    // which only the next piece would tell.
-                    throwOnEditorFailure();
-                }
-            }
-            // The writer's pieces are small: the window paints between them.
+        const auto appendPiece = [&](std::string_view piece, std::size_t done) {
+            append(piece);
+            // The new reading may be bigger than the old (marks for stray
+            // bytes, two bytes for a letter): room for all of it at the
+            // first piece's rate, so that the editor does not grow the
+            // whole text a sixth at a time, a copy each time.
+            if (sized || done >= textSize)
+                return;
+            sized = true;
+            const double rate = static_cast<double>(call_(SCI_GETLENGTH)) / static_cast<double>(done);
+            call_(SCI_ALLOCATE, static_cast<std::size_t>(rate * static_cast<double>(textSize) * 1.01) + 2);
+            call_(SCI_ALLOCATELINES, lines);
+            // A growth that failed leaves the new document unusable, which
+            // only the next piece would tell.
+            throwOnEditorFailure();
+        };
+        // The writer's pieces are small: the window paints between them.
+        const auto step = [&](std::size_t done) {
             work.step(static_cast<double>(done) / static_cast<double>(std::max<std::size_t>(textSize, 1)));
-        });
-        if (carried.size() > 0)
-            append(carried.view());
+        };
+        velquor::piecesBetweenLines(write, fillPieceSize, appendPiece, step);
     };
     try {
         // No room is made up front: making it takes a while in a big box,
         // and the window is to answer from the start; the first piece tells
         // how much to make.
-        fill(pieces, 0, 0, page, byLine);
+        fill(pieces, 0, 0, reading);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         call_(SCI_SETSTATUS, SC_STATUS_OK);
         // Given a document with wrap on, the editor would lay out every line
         // of it at once; whether the old text needs wrap is told below.
         setWrapMode(WrapNone);
-        call_.setDocument(shown);
-        codePage_ = pageBefore;
-        byLine_ = byLineBefore;
-        lastLegacyPage_ = lastLegacyBefore;
-        legacyMarks_->restore(std::move(marks));
+        call_.setDocument(oldDocument);
+        shown_.restore(std::move(kept));
         applyDocumentSettings();
         setWrapMode(WrapNone);
         wrapWhenNeeded_->startFill();
@@ -480,12 +414,35 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
         call_(SCI_GOTOLINE, caretLine);
 }
 
-velquor::CodePage TMemo::typingPage() const
+velquor::CodePage TMemo::typingPage() const { return shown_.typingPage(placeOf(call_(SCI_GETSELECTIONSTART))); }
+
+velquor::TextPlace TMemo::placeOf(Sci_Position position) const
 {
-    if (!byLine_)
-        return codePage_;
-    const Sci_Position at = call_(SCI_GETSELECTIONSTART);
-    return legacyMarks_->legacyAt(at) ? codePage_ : velquor::CodePage::Utf8;
+    const Sci_Position lineStart = call_(SCI_POSITIONFROMLINE, call_(SCI_LINEFROMPOSITION, position));
+    return {static_cast<std::size_t>(position), static_cast<std::size_t>(lineStart),
+            static_cast<std::size_t>(call_(SCI_GETLENGTH))};
+}
+
+void TMemo::noteEdit(Sci_Position position, int type, Sci_Position length) noexcept
+{
+    const bool insert = type & SC_MOD_BEFOREINSERT;
+    if (!insert && !(type & SC_MOD_BEFOREDELETE))
+        return;
+    const velquor::EditSource source = type & SC_PERFORMED_USER   ? velquor::EditSource::user
+                                       : type & SC_PERFORMED_UNDO ? velquor::EditSource::undo
+                                                                  : velquor::EditSource::redo;
+    // Told before each edit, which the editor makes whatever happens here:
+    // the model follows it even when it fails for memory, and the user is
+    // told once the event is over; the editor's text and undo are its own
+    // and stay whole.
+    try {
+        if (insert)
+            shown_.inserting(placeOf(position), static_cast<std::size_t>(length), source);
+        else
+            shown_.deleting(static_cast<std::size_t>(position), static_cast<std::size_t>(length), source);
+    } catch (...) {
+        TApplication::reportLater(std::current_exception());
+    }
 }
 
 QByteArray TMemo::typable(const QByteArray& utf8) const
@@ -678,7 +635,7 @@ QMimeData* TMemo::toMimeData(const QByteArray& text, bool rectangular) const
 {
     // The plain text for other programs is made when one asks for it: a
     // copy of a whole big box costs no more than its bytes.
-    return boxtext::toMimeData(text, codePage_, rectangular);
+    return boxtext::toMimeData(text, codePage(), rectangular);
 }
 
 QByteArray TMemo::fromMimeData(const QMimeData* source, bool& rectangular) const
@@ -721,7 +678,7 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
     for (const velquor::CodePage page : velquor::allCodePages) {
         QAction* item = pages->addAction(QString::fromLatin1(velquor::codePageName(page)));
         item->setCheckable(true);
-        item->setChecked(page == codePage_ && !byLine_);
+        item->setChecked(page == codePage() && !readByLine());
         group->addAction(item);
         connect(
             item, &QAction::triggered, this,
@@ -735,10 +692,10 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
     }
     // Line by line: UTF-8 lines, and the others in the legacy page the box
     // was last read in.
-    const velquor::CodePage legacy = codePage_ != velquor::CodePage::Utf8 ? codePage_ : lastLegacyPage_;
+    const velquor::CodePage legacy = codePage() != velquor::CodePage::Utf8 ? codePage() : shown_.lastLegacyPage();
     QAction* byLine = pages->addAction(QString::fromStdString(velquor::mixedReadingName(legacy)));
     byLine->setCheckable(true);
-    byLine->setChecked(byLine_);
+    byLine->setChecked(readByLine());
     group->addAction(byLine);
     connect(
         byLine, &QAction::triggered, this,
@@ -776,7 +733,7 @@ bool TMemo::event(QEvent* event)
     // Nothing a handler throws may reach Qt's event loop, which would end
     // the program with the user's edits. The box's own handlers convert
     // what they put in before the editor changes anything, and what the
-    // editor tells while it changes its text cannot throw (LegacyMarks), so
+    // editor tells while it changes its text cannot throw (noteEdit), so
     // a failure leaves the text and its undo as they were.
     bool done = true;
     TApplication::runCommand([&] {
@@ -817,7 +774,7 @@ bool TMemo::viewportEvent(QEvent* event)
 void TMemo::paintEvent(QPaintEvent* event)
 {
     wrapWhenNeeded_->checkEdits();
-    bytemarks::greyVisible(*this, codePage_, byLine_);
+    bytemarks::greyVisible(*this, codePage(), readByLine());
     QsciScintilla::paintEvent(event);
 }
 

@@ -12,6 +12,7 @@
 #include "velquor/CodePage.h"
 #include "velquor/PieceSink.h"
 #include "velquor/Progress.h"
+#include "velquor/Reading.h"
 #include "velquor/SourceText.h"
 
 #include <functional>
@@ -22,13 +23,6 @@
 #include <vector>
 
 namespace velquor {
-
-// How a list's bytes are read: all in one code page, or line by line, UTF-8
-// lines and lines in codePage (velquor/MixedLines.h).
-struct Reading {
-    CodePage codePage = CodePage::Utf8;
-    bool byLine = false;
-};
 
 // A list as read from a file, and how it was judged to be read.
 struct OpenedList {
@@ -92,15 +86,19 @@ public:
     // as the list's reading writes it.
     PickJob pick(std::string_view typedUtf8) const;
 
-    // Writes what produce hands its sink to path, never losing the file
-    // that was there (see saveFile). With progress: advances it by the bytes
-    // of the text as the disk takes what was made of them, and throws
-    // Cancelled soon once it is cancelled, even while the disk flushes them.
+    // Writes what produce (the writer of the result's text, ShownText::writer)
+    // hands its sink to path, never losing the file that was there (see saveFile). With progress: advances it by the
+    // bytes of the text as the disk takes what was made of them, and throws Cancelled soon once it is cancelled, even
+    // while the disk flushes them.
     static void save(const std::string& path, const std::function<void(const TextPieceSink&)>& produce,
                      Progress* progress = nullptr);
 
 private:
     std::shared_ptr<const SourceText> source_;
+    // The list's reading, which the next pick is shown in. The reading of
+    // the result shown now is its text's own (ShownText), the one the box's
+    // bytes are written back in: after an open the two differ until the
+    // next pick, and a correction in the box's menu reaches both.
     Reading reading_;
 };
 

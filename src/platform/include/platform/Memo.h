@@ -11,7 +11,7 @@
 #include "platform/EditorCalls.h"
 
 #include <velquor/CodePage.h>
-#include <velquor/MixedLines.h>
+#include <velquor/ShownText.h>
 #include <velquor/Transcode.h>
 
 #include <Qsci/qsciscintilla.h>
@@ -21,7 +21,6 @@
 #include <span>
 #include <string_view>
 
-class LegacyMarks;
 class WrapWhenNeeded;
 
 class TMemo : public QsciScintilla {
@@ -61,8 +60,8 @@ public:
     void Clear();
 
     // The box's code page; read line by line, that of the lines that are not UTF-8.
-    velquor::CodePage codePage() const { return codePage_; }
-    bool readByLine() const { return byLine_; }
+    velquor::CodePage codePage() const { return shown_.reading().codePage; }
+    bool readByLine() const { return shown_.reading().byLine; }
     // Shows the same bytes as letters of another code page, or line by line;
     // as long work, which Esc stops, leaving the box as it was (then it
     // throws velquor::Cancelled). Without memory for the new reading, the box
@@ -103,12 +102,13 @@ private:
     // Throws what pieces throws, or std::bad_alloc, with the new document
     // part-filled: the caller decides what the box shows then.
     void fill(const std::function<void(const velquor::PieceSink&)>& pieces, std::size_t capacity, std::size_t lines,
-              velquor::CodePage page, bool byLine);
-    // Shows bytes line by line at the end, through display's memory.
-    void appendByLine(std::string_view bytes, velquor::MixedDisplay& display);
+              velquor::Reading reading);
     // The code page typed text is stored in: the box's, or, read line by
     // line, that of the line it goes into.
     velquor::CodePage typingPage() const;
+    velquor::TextPlace placeOf(Sci_Position position) const;
+    // Tells the model of the box's text an edit the editor is about to make.
+    void noteEdit(Sci_Position position, int type, Sci_Position length) noexcept;
     void applyWindowFont();
     // Starts an empty document, with room for capacity bytes of text.
     void startDocument(std::size_t capacity);
@@ -147,14 +147,11 @@ private:
 
     // First: the box's events call the editor while the other members are made.
     EditorCalls call_;
-    velquor::CodePage codePage_ = velquor::CodePage::Utf8;
-    bool byLine_ = false;
-    // Offered for the reading line by line in a box read as UTF-8: the
-    // commonest legacy page until the box has shown another.
-    velquor::CodePage lastLegacyPage_ = velquor::CodePage::Windows1251;
+    // The box's reading, the pages of its text's stretches, and the way back
+    // to the list's bytes: the one place they are kept.
+    velquor::ShownText shown_;
     // A child of the box, made in its body: first, so that it is null
     // before, for the events the box handles while its members are made.
     WrapWhenNeeded* wrapWhenNeeded_ = nullptr;
-    LegacyMarks* legacyMarks_;  // a child of the box
-    int textHolds_ = 0;         // of its texts, by holdText
+    int textHolds_ = 0;  // of its texts, by holdText
 };

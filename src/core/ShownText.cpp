@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "velquor/ShownText.h"
+
+#include <string>
+#include <utility>
+
+namespace velquor {
+
+std::size_t shownSizeHint(std::string_view bytes, Reading reading)
+{
+    return reading.byLine ? mixedDisplaySize(bytes, reading.codePage) : displaySizeHint(bytes, reading.codePage);
+}
+
+namespace {
+
+// Where bytes can be cut so that the cut falls between two lines: after
+// their last line end, unless that is a CR whose LF may still come. 0 when
+// there is none.
+std::size_t lastLineEdge(std::string_view bytes)
+{
+    for (std::size_t at = bytes.size(); at-- > 0;) {
+        if (bytes[at] == '\n' || (bytes[at] == '\r' && at + 1 < bytes.size()))
+            return at + 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void piecesBetweenLines(const std::function<void(const TextPieceSink&)>& write, std::size_t pieceSize,
+                        const std::function<void(std::string_view piece, std::size_t textDone)>& append,
+                        const std::function<void(std::size_t textDone)>& step)
+{
+    ByteBuffer carried;
+    std::size_t edge = 0;  // past the last line end carried holds, or 0
+    std::size_t done = 0;
+    write([&](std::string_view bytes, std::size_t textBytes) {
+        // Only the new bytes are searched, and the one before them, a CR
+        // that was waiting for its LF: a long line is searched once.
+        const std::size_t searchFrom = carried.size() > 0 ? carried.size() - 1 : 0;
+        carried.append(bytes.data(), bytes.size());
+        if (const std::size_t found = lastLineEdge(carried.view().substr(searchFrom)))
+            edge = searchFrom + found;
+        done += textBytes;
+        if (carried.size() >= pieceSize && edge > 0) {
+            append(carried.view().substr(0, edge), done);
+            const std::string rest(carried.view().substr(edge));
+            carried.clear();
+            carried.append(rest.data(), rest.size());
+            edge = 0;
+        }
+        step(done);
+    });
+    if (carried.size() > 0)
+        append(carried.view(), done);
+}
+
+void ShownText::start(Reading reading)
+{
+    reading_ = reading;
+    if (reading.codePage != CodePage::Utf8)
+        lastLegacyPage_ = reading.codePage;
+    legacy_.clear();
+    forgetHistory();
+}
+
+std::string_view ShownText::Appender::text(std::string_view bytes, std::size_t end)
+{
+    const Reading reading = shown_.reading_;
+    if (!reading.byLine) {
+        whole_ = bytesToDisplay(bytes, reading.codePage);
+        return whole_.view();
+    }
+    mixedToDisplay(bytes, reading.codePage, byLine_);
+    shown_.legacy_.append(end, byLine_.legacy);
+    return byLine_.text.view();
+}
+
+void ShownText::forgetHistory()
+{
+    history_.clear();
+    done_ = 0;
+}
+
+bool ShownText::legacyAt(TextPlace place) const
+{
+    // An empty last line belongs with the line end before it.
+    const std::size_t position = place.position;
+    if (position > place.lineStart || position == place.textLength)
+        return position > 0 && legacy_.marked(position - 1);
+    return legacy_.marked(position);
+}
+
+CodePage ShownText::typingPage(TextPlace place) const
+{
+    if (!reading_.byLine || legacyAt(place))
+        return reading_.codePage;
+    return CodePage::Utf8;
+}
+
+std::vector<PageStretch> ShownText::stretches() const
+{
+    std::vector<PageStretch> pages;
+    if (!reading_.byLine)
+        return pages;
+    const std::vector<TextStretch> legacy = legacyStretches();
+    pages.reserve(legacy.size());
+    for (const TextStretch& stretch : legacy)
+        pages.push_back({stretch.start, stretch.length, reading_.codePage});
+    return pages;
+}
+
+void ShownText::inserting(TextPlace place, std::size_t length, EditSource source)
+{
+    if (!reading_.byLine)
+        return;
+    // Every allocation comes before the stretches change (the history, the
+    // runs, room for their marks); when one fails the edit is followed the
+    // one way that needs no memory (marking a run like its neighbour moves
+    // bounds without adding any).
+    try {
+        const std::vector<Run> runs = insertedRuns(place, length, source);
+        legacy_.reserve(runs.size());
+        legacy_.insert(place.position, runs);
+    } catch (...) {
+        forgetHistory();
+        const Run typed[] = {{length, legacyAt(place)}};
+        legacy_.insert(place.position, typed);
+        throw;
+    }
+}
+
+void ShownText::deleting(std::size_t position, std::size_t length, EditSource source)
+{
+    if (!reading_.byLine)
+        return;
+    try {
+        noteDeletion(position, length, source);
+    } catch (...) {
+        forgetHistory();
+        legacy_.erase(position, length);  // erasing never needs memory
+        throw;
+    }
+    legacy_.erase(position, length);
+}
+
+std::vector<ShownText::Run> ShownText::insertedRuns(TextPlace place, std::size_t length, EditSource source)
+{
+    std::vector<Run> typed{{length, legacyAt(place)}};
+    if (source == EditSource::user) {
+        record({true, place.position, length, typed});
+        return typed;
+    }
+    // Undo takes back an edit (inserting what was deleted), redo makes it
+    // again: either way the edit's text gets its pages back.
+    const Edit* edit = replayed(source, true, place.position, length);
+    return edit ? edit->runs : typed;
+}
+
+void ShownText::noteDeletion(std::size_t position, std::size_t length, EditSource source)
+{
+    if (source == EditSource::user)
+        record({false, position, length, legacy_.runsIn(position, length)});
+    else
+        replayed(source, false, position, length);
+}
+
+void ShownText::record(Edit edit)
+{
+    history_.resize(done_);
+    history_.push_back(std::move(edit));
+    ++done_;
+}
+
+const ShownText::Edit* ShownText::replayed(EditSource source, bool insert, std::size_t position, std::size_t length)
+{
+    const bool undo = source == EditSource::undo;
+    if (undo ? done_ > 0 : done_ < history_.size()) {
+        const Edit& edit = history_[undo ? --done_ : done_++];
+        if (edit.position == position && edit.length == length && edit.insert == (undo ? !insert : insert))
+            return &edit;
+    }
+    forgetHistory();
+    return nullptr;
+}
+
+ConvertedBytes ShownText::bytes(std::string_view text) const
+{
+    if (!reading_.byLine)
+        return displayToBytes(text, reading_.codePage);
+    ByteBuffer bytes;
+    writeBytes(text, [&](std::string_view piece) { bytes.append(piece.data(), piece.size()); });
+    return ConvertedBytes::converted(std::move(bytes));
+}
+
+void ShownText::writeBytes(std::string_view text, const PieceSink& sink) const
+{
+    if (reading_.byLine)
+        mixedFromDisplay(text, legacyStretches(), reading_.codePage, sink);
+    else
+        displayToBytesInPieces(text, reading_.codePage, sink);
+}
+
+std::function<void(const TextPieceSink&)> ShownText::writer(std::string_view text) const
+{
+    if (reading_.byLine) {
+        return [text, stretches = legacyStretches(), page = reading_.codePage](const TextPieceSink& sink) {
+            mixedFromDisplay(text, stretches, page, sink);
+        };
+    }
+    return [text, page = reading_.codePage](const TextPieceSink& sink) { displayToBytesInPieces(text, page, sink); };
+}
+
+ShownText::Kept ShownText::keep()
+{
+    Kept kept{reading_, lastLegacyPage_, std::move(legacy_), std::move(history_), done_};
+    legacy_.clear();
+    forgetHistory();
+    return kept;
+}
+
+void ShownText::restore(Kept&& kept)
+{
+    reading_ = kept.reading;
+    lastLegacyPage_ = kept.lastLegacyPage;
+    legacy_ = std::move(kept.legacy);
+    history_ = std::move(kept.history);
+    done_ = kept.done;
+}
+
+}  // namespace velquor

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The result box's text as the list's bytes: the reading the box shows them
+// in, which code page each stretch of its text is in, and the way back to the
+// bytes. The box holds the text and tells this model each edit its editor is
+// about to make; the model holds no text of its own, so that a box of
+// gigabytes costs no second copy.
+//
+// Read line by line (velquor/MixedLines.h), the stretches move with every
+// edit, so that a line made by joining two keeps each part's page; text
+// typed or pasted takes the page of the line it goes into, and undo and redo
+// give back the pages of the text they restore. Kept beside the editor
+// rather than as one of its indicators: marking the hundreds of thousands of
+// stretches of a big box one call each would cost more than showing the box.
+
+#include "velquor/ByteBuffer.h"
+#include "velquor/CodePage.h"
+#include "velquor/MixedLines.h"
+#include "velquor/MovingStretches.h"
+#include "velquor/PieceSink.h"
+#include "velquor/Reading.h"
+#include "velquor/Transcode.h"
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace velquor {
+
+// A stretch of the shown text and the code page its bytes are in.
+struct PageStretch {
+    std::size_t start = 0;
+    std::size_t length = 0;
+    CodePage page = CodePage::Utf8;
+    friend bool operator==(const PageStretch&, const PageStretch&) = default;
+};
+
+// A run of text in one code page, in a row of them.
+struct PageRun {
+    std::size_t length = 0;
+    CodePage page = CodePage::Utf8;
+    friend bool operator==(const PageRun&, const PageRun&) = default;
+};
+
+// Where text goes in: at position, on a line that starts at lineStart, in a
+// text textLength bytes long.
+struct TextPlace {
+    std::size_t position = 0;
+    std::size_t lineStart = 0;
+    std::size_t textLength = 0;
+};
+
+// Who makes an edit the editor tells of.
+enum class EditSource { user, undo, redo };
+
+// How many bytes of text reading makes of bytes: exact read line by line or
+// in a single-byte code page, a lower bound in UTF-8 (displaySizeHint).
+std::size_t shownSizeHint(std::string_view bytes, Reading reading);
+
+// Hands what write makes to append in pieces cut between lines, each but the
+// last at least pieceSize bytes, told with how many bytes of the text write
+// went through before it; step is told the same after each piece of write.
+// What append, step or write throws is thrown on.
+void piecesBetweenLines(const std::function<void(const TextPieceSink&)>& write, std::size_t pieceSize,
+                        const std::function<void(std::string_view piece, std::size_t textDone)>& append,
+                        const std::function<void(std::size_t textDone)>& step);
+
+class ShownText {
+public:
+    // How the text shown now was read; line by line, codePage is the page of
+    // the lines that are not UTF-8.
+    const Reading& reading() const { return reading_; }
+    // Offered for reading line by line a text shown in UTF-8: the legacy page
+    // shown last, the commonest one until then.
+    CodePage lastLegacyPage() const { return lastLegacyPage_; }
+
+    // A new, empty text in reading: no stretches, no history.
+    void start(Reading reading);
+
+    // Turns bytes, one piece after another, into text for the end of the
+    // shown text, and marks the pages of its stretches there. Its memory is
+    // reused from piece to piece: fresh memory costs more than the
+    // conversion, for a list shown piece by piece.
+    class Appender {
+    public:
+        explicit Appender(ShownText& shown) : shown_(shown) {}
+        // The text of bytes (whole lines), for a shown text end bytes long;
+        // valid until the next call. Throws Error("Out of memory").
+        std::string_view text(std::string_view bytes, std::size_t end);
+
+    private:
+        ShownText& shown_;
+        MixedDisplay byLine_;
+        ConvertedBytes whole_ = ConvertedBytes::unchanged({});
+    };
+
+    // Told before the editor puts length bytes in at place: the stretches
+    // move with the edit there and then, or the text after it would be
+    // written in the wrong pages. The edit is followed whatever fails: then
+    // its text takes the page of the text before it, as typed text does,
+    // the history of pages starts anew (undo gives undone text the page of
+    // its line), and what failed is thrown once the stretches are right.
+    void inserting(TextPlace place, std::size_t length, EditSource source);
+    // The same before the editor takes length bytes out at position.
+    void deleting(std::size_t position, std::size_t length, EditSource source);
+
+    // The code page text put in at place is stored in: the reading's, or,
+    // line by line, that of the line there (of the text just before place,
+    // when the line has any).
+    CodePage typingPage(TextPlace place) const;
+    // Read line by line, every stretch that is not UTF-8, with its page, in
+    // order; read in one page, none.
+    std::vector<PageStretch> stretches() const;
+
+    // The shown text, text, back as the list's bytes; a view of text where
+    // it needs no conversion.
+    ConvertedBytes bytes(std::string_view text) const;
+    // The same bytes handed to sink in pieces, with no copy of the whole.
+    void writeBytes(std::string_view text, const PieceSink& sink) const;
+    // The same, ready to run on another thread while this model goes on
+    // changing: it holds what it needs of it, and text, which must stay.
+    std::function<void(const TextPieceSink&)> writer(std::string_view text) const;
+
+    struct Kept;
+    // The reading, stretches and history of the text shown now, taken out
+    // (the stretches and history left as start leaves them) to be given
+    // back with that text by restore.
+    Kept keep();
+    void restore(Kept&& kept);
+
+private:
+    using Run = MovingStretches::Run;
+    // One edit of the editor's undo history, with the pages of its text.
+    struct Edit {
+        bool insert = false;
+        std::size_t position = 0;
+        std::size_t length = 0;
+        std::vector<Run> runs;
+    };
+
+    bool legacyAt(TextPlace place) const;
+    // The pages of text about to be put in, the history brought up to date.
+    std::vector<Run> insertedRuns(TextPlace place, std::size_t length, EditSource source);
+    // The history brought up to date for text about to be taken out.
+    void noteDeletion(std::size_t position, std::size_t length, EditSource source);
+    void record(Edit edit);
+    // The edit of the history that an undo or redo makes again, or nullptr
+    // when the editor's is another (not expected: the history starts anew).
+    const Edit* replayed(EditSource source, bool insert, std::size_t position, std::size_t length);
+    void forgetHistory();
+    std::vector<TextStretch> legacyStretches() const { return legacy_.stretches(); }
+
+public:
+    struct Kept {
+        Reading reading;
+        CodePage lastLegacyPage = CodePage::Windows1251;
+        MovingStretches legacy;
+        std::vector<Edit> history;
+        std::size_t done = 0;
+    };
+
+private:
+    Reading reading_;
+    CodePage lastLegacyPage_ = CodePage::Windows1251;
+    // Read line by line, the stretches in reading_.codePage; the rest is UTF-8.
+    MovingStretches legacy_;
+    std::vector<Edit> history_;
+    std::size_t done_ = 0;  // edits of history_ in the text; the rest were undone
+};
+
+}  // namespace velquor

@@ -1,0 +1,418 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Iconv.h"
+
+#include <velquor/ShownText.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using velquor::CodePage;
+using velquor::EditSource;
+using velquor::PageStretch;
+using velquor::Reading;
+using velquor::ShownText;
+
+std::string in(std::string_view utf8, CodePage page)
+{
+    return *reference::iconvConvert(utf8, "UTF-8", reference::iconvName(page));
+}
+std::string cp1251(std::string_view utf8) { return in(utf8, CodePage::Windows1251); }
+
+constexpr Reading byLine1251{CodePage::Windows1251, true};
+
+// What the box does with the model, with a string for the editor's text and
+// its undo: every edit is told to the model before it is made, as the
+// editor tells it.
+struct Box {
+    ShownText shown;
+    std::string text;
+    struct Step {
+        bool insert;
+        std::size_t position;
+        std::string text;
+    };
+    std::vector<Step> steps;
+    std::size_t done = 0;
+
+    void fill(const std::vector<std::string>& pieces, Reading reading)
+    {
+        shown.start(reading);
+        text.clear();
+        steps.clear();
+        done = 0;
+        ShownText::Appender appender(shown);
+        for (const std::string& piece : pieces)
+            text += appender.text(piece, text.size());
+    }
+    velquor::TextPlace place(std::size_t position) const
+    {
+        const std::size_t lineEnd = position == 0 ? std::string::npos : text.rfind('\n', position - 1);
+        return {position, lineEnd == std::string::npos ? 0 : lineEnd + 1, text.size()};
+    }
+    void insert(std::size_t position, const std::string& typed, EditSource source)
+    {
+        shown.inserting(place(position), typed.size(), source);
+        text.insert(position, typed);
+    }
+    void erase(std::size_t position, std::size_t length, EditSource source)
+    {
+        shown.deleting(position, length, source);
+        text.erase(position, length);
+    }
+    void type(std::size_t position, const std::string& typed)
+    {
+        steps.resize(done);
+        steps.push_back({true, position, typed});
+        ++done;
+        insert(position, typed, EditSource::user);
+    }
+    void cut(std::size_t position, std::size_t length)
+    {
+        steps.resize(done);
+        steps.push_back({false, position, text.substr(position, length)});
+        ++done;
+        erase(position, length, EditSource::user);
+    }
+    void undo()
+    {
+        ASSERT_GT(done, 0U);
+        const Step& step = steps[--done];
+        if (step.insert)
+            erase(step.position, step.text.size(), EditSource::undo);
+        else
+            insert(step.position, step.text, EditSource::undo);
+    }
+    void redo()
+    {
+        ASSERT_LT(done, steps.size());
+        const Step& step = steps[done++];
+        if (step.insert)
+            insert(step.position, step.text, EditSource::redo);
+        else
+            erase(step.position, step.text.size(), EditSource::redo);
+    }
+    CodePage pageAt(std::size_t position) const { return shown.typingPage(place(position)); }
+
+    // The text as the list's bytes, the same whichever way it is written.
+    std::string written() const
+    {
+        std::string whole(shown.bytes(text).view());
+        std::string inPieces;
+        shown.writeBytes(text, [&](std::string_view piece) { inPieces += piece; });
+        EXPECT_EQ(inPieces, whole) << "written in pieces, the bytes differ";
+        std::string byWriter;
+        std::size_t textBytes = 0;
+        shown.writer(text)([&](std::string_view piece, std::size_t from) {
+            byWriter += piece;
+            textBytes += from;
+        });
+        EXPECT_EQ(byWriter, whole) << "the writer's bytes differ";
+        EXPECT_EQ(textBytes, text.size()) << "the writer's pieces were not made from the whole text";
+        return whole;
+    }
+};
+
+std::size_t at(const Box& box, std::string_view shownText)
+{
+    const std::size_t found = box.text.find(shownText);
+    EXPECT_NE(found, std::string::npos) << shownText;
+    return found;
+}
+
+TEST(ShownText, FilledTextIsWrittenBackByteForByte)
+{
+    const std::string legacy = cp1251("Привет, мир") + "\r\n";
+    const std::string utf8 = "Здравствуй\r\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> pieces;
+        Reading reading;
+    } cases[] = {
+        {"UTF-8 with stray bytes and a character shown as marks", {"ok \xFF\xC3\r\n", "\xEF\x9E\x80 private\r\n"}, {}},
+        {"Windows-1251", {legacy, legacy}, {CodePage::Windows1251, false}},
+        {"KOI8-R in one piece, no last line end", {in("Съешь ещё\r\nэтих", CodePage::Koi8R)}, {CodePage::Koi8R, false}},
+        {"line by line, pieces of both kinds", {legacy + utf8, utf8, legacy}, byLine1251},
+        {"line by line, a stray byte in a UTF-8 line", {"caf\xC3\xA9 \xFF\r\n" + legacy}, byLine1251},
+        {"line by line, KOI8-R lines", {in("Съешь\r\n", CodePage::Koi8R) + utf8}, {CodePage::Koi8R, true}},
+        {"line by line, nothing", {}, byLine1251},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Box box;
+        box.fill(c.pieces, c.reading);
+        std::string list;
+        std::size_t hint = 0;
+        for (const std::string& piece : c.pieces) {
+            list += piece;
+            hint += velquor::shownSizeHint(piece, c.reading);
+        }
+        EXPECT_EQ(box.written(), list);
+        EXPECT_LE(hint, box.text.size()) << "the room made is more than the text";
+        if (c.reading.codePage != CodePage::Utf8) {
+            EXPECT_EQ(hint, box.text.size()) << "the room made is not the text's size";
+        }
+        EXPECT_EQ(box.shown.reading(), c.reading);
+    }
+}
+
+TEST(ShownText, EachStretchCarriesItsPage)
+{
+    Box box;
+    box.fill({cp1251("Привет\r\n") + "Здравствуй\r\n" + cp1251("Пока\r\n")}, byLine1251);
+    const std::vector<PageStretch> expected = {
+        {0, at(box, "Здравствуй"), CodePage::Windows1251},
+        {at(box, "Пока"), box.text.size() - at(box, "Пока"), CodePage::Windows1251},
+    };
+    EXPECT_EQ(box.shown.stretches(), expected);
+
+    // Read in one page, the whole text is in it, with no stretch to follow.
+    box.fill({cp1251("Привет\r\n")}, {CodePage::Windows1251, false});
+    box.type(0, "ж");
+    EXPECT_TRUE(box.shown.stretches().empty());
+    EXPECT_EQ(box.written(), cp1251("жПривет\r\n"));
+}
+
+TEST(ShownText, EditsKeepEachPartsPage)
+{
+    const std::string legacy = cp1251("Привет\r\n");
+    const std::string utf8 = "Здравствуй\r\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> list;
+        std::function<void(Box&)> edit;
+        std::string written;
+    } cases[] = {
+        {"joining a legacy line and a UTF-8 line keeps both pages",
+         {legacy + utf8},
+         [](Box& box) { box.cut(at(box, "\r\n"), 2); },
+         cp1251("Привет") + "Здравствуй\r\n"},
+        {"joining a UTF-8 line and a legacy line keeps both pages",
+         {utf8 + legacy},
+         [](Box& box) { box.cut(at(box, "\r\n"), 2); },
+         "Здравствуй" + cp1251("Привет\r\n")},
+        {"a cut across both pages joins what is left of each",
+         {legacy + utf8},
+         [](Box& box) { box.cut(at(box, "ет"), at(box, "вуй") - at(box, "ет")); },
+         cp1251("Прив") + "вуй\r\n"},
+        {"typed at the end of a legacy line goes in its page",
+         {legacy + utf8},
+         [](Box& box) { box.type(at(box, "\r\n"), "ё"); },
+         cp1251("Приветё\r\n") + utf8},
+        {"typed at the start of a UTF-8 line after a legacy line is UTF-8",
+         {legacy + utf8},
+         [](Box& box) { box.type(at(box, "Здр"), "ё"); },
+         legacy + "ё" + utf8},
+        {"typed at the start of a legacy line after a UTF-8 line is legacy",
+         {utf8 + legacy},
+         [](Box& box) { box.type(at(box, "При"), "ё"); },
+         utf8 + cp1251("ёПривет\r\n")},
+        {"typed at the join of two lines takes the page of the text before it",
+         {legacy + utf8},
+         [](Box& box) {
+             box.cut(at(box, "\r\n"), 2);
+             box.type(at(box, "Здр"), "ё");
+         },
+         cp1251("Приветё") + "Здравствуй\r\n"},
+        {"a line typed after the last line end takes the last line's page",
+         {utf8 + legacy},
+         [](Box& box) { box.type(box.text.size(), "ё"); },
+         utf8 + cp1251("Привет\r\nё")},
+        {"a legacy line typed again below a UTF-8 line is UTF-8: only undo gives text its old page",
+         {legacy + utf8},
+         [](Box& box) {
+             box.cut(0, at(box, "Здр"));
+             box.type(box.text.size(), "Привет\r\n");
+         },
+         utf8 + "Привет\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Box box;
+        box.fill(c.list, byLine1251);
+        c.edit(box);
+        EXPECT_EQ(box.written(), c.written);
+    }
+}
+
+TEST(ShownText, UndoAndRedoGiveTextItsPagesBack)
+{
+    const std::string list = cp1251("Привет\r\n") + "Здравствуй\r\n" + cp1251("Пока\r\n");
+    const struct {
+        const char* name;
+        std::function<void(Box&)> edit;
+    } cases[] = {
+        {"a joined line split again", [](Box& box) { box.cut(at(box, "\r\n"), 2); }},
+        {"a cut across three lines", [](Box& box) { box.cut(at(box, "ет"), at(box, "ка") - at(box, "ет")); }},
+        {"a legacy line cut where UTF-8 follows", [](Box& box) { box.cut(0, at(box, "Здр")); }},
+        {"typing over a selection across both pages",
+         [](Box& box) {
+             const std::size_t from = at(box, "ет");
+             box.cut(from, at(box, "вуй") - from);
+             box.type(from, "ёж");
+         }},
+        {"several edits in a row",
+         [](Box& box) {
+             box.cut(at(box, "\r\nПока"), 2);
+             box.type(0, "ё");
+             box.cut(at(box, "\r\nЗдр"), 2);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Box box;
+        box.fill({list}, byLine1251);
+        c.edit(box);
+        const std::string edited = box.written();
+        const std::size_t edits = box.done;
+        for (std::size_t i = 0; i < edits; ++i)
+            box.undo();
+        EXPECT_EQ(box.written(), list) << "undone";
+        for (std::size_t i = 0; i < edits; ++i)
+            box.redo();
+        EXPECT_EQ(box.written(), edited) << "redone";
+        for (std::size_t i = 0; i < edits; ++i)
+            box.undo();
+        EXPECT_EQ(box.written(), list) << "undone again";
+    }
+}
+
+TEST(ShownText, AnUndoOfAnEditItNeverSawTakesThePageOfItsLine)
+{
+    // A text just filled has no history: an undo told now (not expected,
+    // the editor's undo starts anew with the fill) puts its text in as
+    // typed text goes in, and the history starts anew.
+    Box box;
+    box.fill({"Здравствуй\r\n" + cp1251("Привет\r\n")}, byLine1251);
+    box.insert(at(box, "вет"), "ё", EditSource::undo);
+    box.insert(0, "ё", EditSource::redo);
+    EXPECT_EQ(box.written(), "ёЗдравствуй\r\n" + cp1251("Приёвет\r\n"));
+}
+
+TEST(ShownText, TypingPageAtStretchEdges)
+{
+    const std::string list = cp1251("Привет\r\n") + "Здравствуй\r\n" + cp1251("Пока");
+    Box box;
+    box.fill({list}, byLine1251);
+    const CodePage legacy = CodePage::Windows1251;
+    const CodePage utf8 = CodePage::Utf8;
+    const struct {
+        const char* name;
+        std::size_t position;
+        CodePage page;
+    } cases[] = {
+        {"the text's start", 0, legacy},
+        {"inside a legacy line", at(box, "вет"), legacy},
+        {"before a legacy line's line end", at(box, "\r\nЗдр"), legacy},
+        {"the start of a UTF-8 line after a legacy line", at(box, "Здр"), utf8},
+        {"inside a UTF-8 line", at(box, "вуй"), utf8},
+        {"before a UTF-8 line's line end", at(box, "\r\nПок"), utf8},
+        {"the start of a legacy line after a UTF-8 line", at(box, "Пок"), legacy},
+        {"the text's end, inside a line", box.text.size(), legacy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(box.pageAt(c.position), c.page);
+    }
+
+    box.fill({cp1251("Привет\r\n") + "Здравствуй\r\n"}, byLine1251);
+    EXPECT_EQ(box.pageAt(box.text.size()), utf8) << "after the last line end: the last line's page";
+    box.fill({"Здравствуй\r\n" + cp1251("Привет\r\n")}, byLine1251);
+    EXPECT_EQ(box.pageAt(box.text.size()), legacy) << "after the last line end: the last line's page";
+    box.fill({}, byLine1251);
+    EXPECT_EQ(box.pageAt(0), utf8) << "an empty text";
+    box.fill({in("Здравствуй\r\n", CodePage::Koi8R)}, {CodePage::Koi8R, false});
+    EXPECT_EQ(box.pageAt(at(box, "вуй")), CodePage::Koi8R) << "read in one page";
+}
+
+TEST(ShownText, KeptTextComesBackWithItsReadingPagesAndHistory)
+{
+    const std::string list = cp1251("Привет\r\n") + "Здравствуй\r\n";
+    Box box;
+    box.fill({list}, byLine1251);
+    box.cut(at(box, "\r\n"), 2);
+    const std::string edited = box.written();
+    const std::vector<PageStretch> stretches = box.shown.stretches();
+
+    // A switch to another reading that fails gives the old text back.
+    ShownText::Kept kept = box.shown.keep();
+    EXPECT_TRUE(box.shown.stretches().empty()) << "kept, the stretches are taken out";
+    box.shown.start({CodePage::Koi8R, false});
+    EXPECT_EQ(box.shown.lastLegacyPage(), CodePage::Koi8R);
+    box.shown.restore(std::move(kept));
+
+    EXPECT_EQ(box.shown.reading(), byLine1251);
+    EXPECT_EQ(box.shown.lastLegacyPage(), CodePage::Windows1251);
+    EXPECT_EQ(box.shown.stretches(), stretches);
+    EXPECT_EQ(box.written(), edited);
+    box.undo();
+    EXPECT_EQ(box.written(), list) << "the history came back too";
+}
+
+TEST(ShownText, TheLastLegacyPageIsTheOneShownLast)
+{
+    ShownText shown;
+    EXPECT_EQ(shown.lastLegacyPage(), CodePage::Windows1251) << "the commonest one first";
+    shown.start({CodePage::Koi8R, false});
+    shown.start({CodePage::Utf8, false});
+    EXPECT_EQ(shown.lastLegacyPage(), CodePage::Koi8R);
+    shown.start({CodePage::Dos866, true});
+    EXPECT_EQ(shown.lastLegacyPage(), CodePage::Dos866);
+}
+
+TEST(ShownText, AWriterKeepsWhatItWritesWhileTheModelChanges)
+{
+    // A save runs on another thread while the box goes on: the writer must
+    // not read the stretches the box's edits move meanwhile.
+    Box box;
+    box.fill({cp1251("Привет\r\n") + "Здравствуй\r\n"}, byLine1251);
+    const std::string text = box.text;
+    const auto write = box.shown.writer(text);
+    box.cut(0, at(box, "Здр"));
+    box.shown.start({CodePage::Koi8R, false});
+    std::string written;
+    write([&](std::string_view piece, std::size_t) { written += piece; });
+    EXPECT_EQ(written, cp1251("Привет\r\n") + "Здравствуй\r\n");
+}
+
+TEST(ShownText, ASwitchReadsTheOldBytesInPiecesCutBetweenLines)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> written;
+        std::size_t pieceSize;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"small writes gathered up to the piece size", {"a\r\n", "b\r\n", "c\r\n", "d"}, 6, {"a\r\nb\r\n", "c\r\nd"}},
+        {"a long line waits for its line end", {"abc", "def", "g\nh", "i\n"}, 2, {"abcdefg\n", "hi\n"}},
+        {"a CR at a write's end waits for its LF", {"ab\r", "\ncd"}, 3, {"ab\r\n", "cd"}},
+        {"a CR followed by another line is a line end", {"ab\rc", "d"}, 2, {"ab\r", "cd"}},
+        {"nothing written", {}, 4, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto write = [&](const velquor::TextPieceSink& sink) {
+            for (const std::string& piece : c.written)
+                sink(piece, piece.size());
+        };
+        std::vector<std::string> pieces;
+        std::size_t lastDone = 0;
+        std::size_t steps = 0;
+        velquor::piecesBetweenLines(
+            write, c.pieceSize,
+            [&](std::string_view piece, std::size_t done) {
+                pieces.emplace_back(piece);
+                EXPECT_GE(done, lastDone);
+                lastDone = done;
+            },
+            [&](std::size_t) { ++steps; });
+        EXPECT_EQ(pieces, c.pieces);
+        EXPECT_EQ(steps, c.written.size());
+    }
+}
+
+}  // namespace
