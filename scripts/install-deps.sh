@@ -19,6 +19,10 @@ for option in "$@"; do
     --for-tests) packages+=(clang libclang-rt-14-dev desktop-file-utils dpkg-dev file lintian appstream
                             clang-format clang-tidy g++-mingw-w64-x86-64-posix) ;;
     --with-tools) packages+=(xvfb xauth imagemagick) ;;
+    # scripts/build-windows.sh: the mingw-w64 compilers, Qt's host tools
+    # (moc, uic, rcc) for the cross build, the installer's and the zip's
+    # makers, and wine to check what was built.
+    --for-windows) packages+=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools ninja-build nsis zip wine wine64) ;;
     --for-bench) packages+=(ripgrep) ;;
   esac
 done
