@@ -9,7 +9,8 @@
 # otherwise scripts/build-win64-deps.sh makes an equivalent one from Debian's
 # sources (about 80 minutes on two cores, once).
 # Environment: JOBS (default: the number of cores), VELQUOR_CACHE_DIR (default
-# ~/.cache/velquor), VELQUOR_TESTS=OFF to leave the tests out.
+# ~/.cache/velquor), VELQUOR_TESTS=OFF and VELQUOR_BENCH=OFF to leave the tests
+# or the benchmark out.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-windows}
@@ -63,7 +64,7 @@ fi
 build=$out/cmake
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$prefix/toolchain-mingw64.cmake" -DCMAKE_PREFIX_PATH="$prefix" \
-      -DVELQUOR_TESTS="${VELQUOR_TESTS:-ON}" -DVELQUOR_BENCH=ON >/dev/null
+      -DVELQUOR_TESTS="${VELQUOR_TESTS:-ON}" -DVELQUOR_BENCH="${VELQUOR_BENCH:-ON}" >/dev/null
 nice cmake --build "$build" -j"$jobs"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -119,4 +120,4 @@ say "Built in $(( $(date +%s) - started )) s:"
 say "  $exe ($(size "$exe"))"
 say "  $setup ($(size "$setup"))"
 say "  $zip_file ($(size "$zip_file"))"
-say "  tests and benchmark in $build"
+say "  the build, with the tests and the benchmark unless left out, in $build"

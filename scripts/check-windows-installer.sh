@@ -7,8 +7,8 @@
 # file the installer put there, and its registry entry. Also what the zip holds.
 #   scripts/check-windows-installer.sh [OUT]
 # WINEPREFIX: a wine prefix to use (set to Windows 10, which the program
-# needs, and otherwise left as it was found); without it, a new one is made in
-# a temporary folder and removed at the end.
+# needs, and to wine's null display driver; otherwise left as it was found);
+# without it, a new one is made in a temporary folder and removed at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(cd "${1:-$root/build-windows}" && pwd)
@@ -49,10 +49,16 @@ trap cleanup EXIT
 w() { timeout 300 wine "$@"; }
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout 300 wineboot -i > /dev/null 2>&1 || true
+  wineserver -w
   [ -f "$WINEPREFIX/system.reg" ] || fail "wineboot made no wine prefix in $WINEPREFIX"
 fi
 # A new prefix says Windows 7, which the installer refuses.
 w winecfg -v win10 > /dev/null 2>&1 || fail "winecfg could not set the prefix to Windows 10"
+# Without an X display wine creates no window at all, not even the hidden one
+# Qt's event loop needs on every platform, offscreen too: Qt then stops at
+# once with exit code 2. Wine's null driver creates windows without a display.
+w reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f > /dev/null 2>&1 \
+  || fail "could not choose wine's null display driver"
 wineserver -w
 
 windows_path() { w cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
