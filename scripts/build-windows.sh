@@ -4,8 +4,9 @@
 # static exe), the tests and the benchmark for Windows (in OUT/cmake), and
 # beside the exe OUT/velquor-VERSION-win64-setup.exe and OUT/velquor-VERSION-win64.zip.
 #   scripts/build-windows.sh [OUT]        OUT defaults to build-windows/
-# Qt for Windows comes from the dependency bundle: ../shared/win64/ when it is
-# there (checked against its sha256 and unpacked once into the cache folder),
+# Qt for Windows comes from the dependency bundle: ../shared/win64/ (or
+# VELQUOR_WIN64_BUNDLE, the tarball) when it is there, checked against its
+# sha256 and unpacked once into the cache folder;
 # otherwise scripts/build-win64-deps.sh makes an equivalent one from Debian's
 # sources (about 80 minutes on two cores, once).
 # Environment: JOBS (default: the number of cores), VELQUOR_CACHE_DIR (default
@@ -27,32 +28,33 @@ started=$(date +%s)
 
 # The bundle this tree was made with; a new bundle comes with a new sum here.
 bundle_sha256=dbc950b0b2c413894986a48d90f9cca22465bc05a4dc248b18863bcd4c6a9e54
-bundle_tar=$root/../shared/win64/velquor-win64-deps.tar.xz
+bundle_tar=${VELQUOR_WIN64_BUNDLE:-$root/../shared/win64/velquor-win64-deps.tar.xz}
 prefix=$cache/velquor-win64-deps
 stamp=$prefix/.velquor-origin
+origin=$(cat "$stamp" 2>/dev/null || true)
 mkdir -p "$cache"
-if [ -f "$bundle_tar" ]; then
-  if [ "$(cat "$stamp" 2>/dev/null)" != "bundle $bundle_sha256" ]; then
-    say "Checking $bundle_tar"
-    echo "$bundle_sha256  $bundle_tar" | sha256sum --check --quiet \
-      || die "$bundle_tar is not the bundle this tree expects (sha256 $bundle_sha256)"
-    if [ -d "$prefix" ] && tar -C "$cache" --compare -f "$bundle_tar" >/dev/null 2>&1; then
-      say "$prefix holds that bundle already"
-    else
-      # Unpacked beside and then moved in, so an interrupted unpacking never
-      # looks like a bundle.
-      say "Unpacking it into $cache"
-      rm -rf "$cache/unpacking"
-      mkdir "$cache/unpacking"
-      tar -C "$cache/unpacking" -xf "$bundle_tar"
-      rm -rf "$prefix"
-      mv "$cache/unpacking/velquor-win64-deps" "$prefix"
-      rmdir "$cache/unpacking"
-    fi
-    echo "bundle $bundle_sha256" > "$stamp"
+if [ "$origin" = "bundle $bundle_sha256" ] || { [ ! -f "$bundle_tar" ] && [ "$origin" = built ]; }; then
+  say "Qt for Windows: $prefix"
+elif [ -f "$bundle_tar" ]; then
+  say "Checking $bundle_tar"
+  echo "$bundle_sha256  $bundle_tar" | sha256sum --check --quiet \
+    || die "$bundle_tar is not the bundle this tree expects (sha256 $bundle_sha256)"
+  if [ -d "$prefix" ] && tar -C "$cache" --compare -f "$bundle_tar" > /dev/null 2>&1; then
+    say "$prefix holds that bundle already"
+  else
+    # Unpacked beside and then moved in, so an interrupted unpacking never
+    # looks like a bundle.
+    say "Unpacking it into $cache"
+    rm -rf "$cache/unpacking"
+    mkdir "$cache/unpacking"
+    tar -C "$cache/unpacking" -xf "$bundle_tar"
+    rm -rf "$prefix"
+    mv "$cache/unpacking/velquor-win64-deps" "$prefix"
+    rmdir "$cache/unpacking"
   fi
-elif [ "$(cat "$stamp" 2>/dev/null)" != "built" ]; then
-  say "No bundle in $root/../shared/win64: building Qt and GoogleTest for Windows"
+  echo "bundle $bundle_sha256" > "$stamp"
+else
+  say "No bundle at $bundle_tar: building Qt and GoogleTest for Windows"
   say "from Debian's sources into $prefix. This is done once and takes about"
   say "80 minutes on two cores (Qt is most of it)."
   "$root/scripts/build-win64-deps.sh" "$prefix"
