@@ -27,12 +27,15 @@ TApplication* Application() { return theApplication; }
 
 bool TApplication::loadQtTranslations(const QLocale& locale)
 {
-    // Qt's own texts (file dialogs, message box buttons) in the user's language.
+    // Qt's own texts (file dialogs, message box buttons) in the user's language:
+    // from the program's resources where the build put them in (Windows has no
+    // Qt of its own), else from the system's Qt.
     auto* translator = new QTranslator(qt_);
-    if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))
-        && QCoreApplication::installTranslator(translator))
-        return true;
+    for (const QString& folder :
+         {QStringLiteral(":/velquor/translations"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)})
+        if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder)
+            && QCoreApplication::installTranslator(translator))
+            return true;
     delete translator;
     return false;
 }
