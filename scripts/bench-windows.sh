@@ -7,9 +7,9 @@
 #   scripts/bench-windows.sh [--lines N] [--rounds K]
 #
 # Needs both builds: scripts/build.sh build and scripts/build-windows.sh
-# (LINUX_BUILD and WINDOWS_BUILD name other folders). The list (about 1 GB
-# for the default 50 million lines) is generated once into the temporary
-# folder.
+# (LINUX_BUILD names another build folder, WINDOWS_BUILD another Windows
+# cmake folder). The list (about 1 GB for the default 50 million lines) is
+# generated once into the temporary folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 lines=50000000
@@ -22,7 +22,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 linux="${LINUX_BUILD:-$root/build}/bench/velquor_steps_bench"
-windows="${WINDOWS_BUILD:-$root/build-windows}/bench/velquor_steps_bench.exe"
+windows="${WINDOWS_BUILD:-$root/build-windows/cmake}/bench/velquor_steps_bench.exe"
 for program in "$linux" "$windows"; do
     [ -x "$program" ] || [ -f "$program" ] || { echo "missing $program: build it first" >&2; exit 2; }
 done
