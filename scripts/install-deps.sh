@@ -18,6 +18,9 @@ for option in "$@"; do
     # with mingw-w64.
     --for-tests) packages+=(clang libclang-rt-14-dev desktop-file-utils dpkg-dev file lintian appstream
                             clang-format clang-tidy g++-mingw-w64-x86-64-posix) ;;
+    # The Windows build of the tests (mingw-w64, Qt's host tools for the
+    # bundle's Qt) and wine to run them.
+    --for-windows) packages+=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools ninja-build wine wine64) ;;
     --with-tools) packages+=(xvfb xauth imagemagick) ;;
     --for-bench) packages+=(ripgrep) ;;
   esac
