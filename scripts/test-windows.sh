@@ -14,17 +14,22 @@ cache=${VELQUOR_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/velquor}
 shared=${VELQUOR_WIN64_BUNDLE:-$root/../shared/win64}
 
 # The bundle this project was made and tested with; another one is refused.
+# An unpacked copy is used only once tar has found it equal to the tarball.
 bundle_sha256=dbc950b0b2c413894986a48d90f9cca22465bc05a4dc248b18863bcd4c6a9e54
 tarball=$shared/velquor-win64-deps.tar.xz
-unpacked=$cache/win64/$bundle_sha256
-prefix=$unpacked/velquor-win64-deps
-if [ ! -f "$unpacked/complete" ]; then
+prefix=$cache/win64/velquor-win64-deps
+stamp=$prefix.sha256
+if [ "$(cat "$stamp" 2>/dev/null)" != "$bundle_sha256" ]; then
   [ -f "$tarball" ] || { echo "No Windows dependency bundle at $tarball" >&2; exit 1; }
-  echo "Checking and unpacking $tarball"
+  echo "Checking $tarball"
   echo "$bundle_sha256  $tarball" | sha256sum --check --quiet
-  rm -rf "$unpacked" && mkdir -p "$unpacked"
-  tar -C "$unpacked" -xf "$tarball"
-  touch "$unpacked/complete"
+  mkdir -p "$cache/win64"
+  if ! tar -C "$cache/win64" -df "$tarball" >/dev/null 2>&1; then
+    echo "Unpacking it into $cache/win64"
+    rm -rf "$prefix"
+    tar -C "$cache/win64" -xf "$tarball"
+  fi
+  echo "$bundle_sha256" >"$stamp"
 fi
 
 export VELQUOR_WINEPREFIX=${VELQUOR_WINEPREFIX:-$cache/wineprefix}
