@@ -19,10 +19,10 @@ for option in "$@"; do
     --for-tests) packages+=(clang libclang-rt-14-dev desktop-file-utils dpkg-dev file lintian appstream
                             clang-format clang-tidy g++-mingw-w64-x86-64-posix) ;;
     --with-tools) packages+=(xvfb xauth imagemagick xdotool) ;;
-    # scripts/build-windows.sh: the mingw-w64 compilers, Qt's host tools
-    # (moc, uic, rcc) for the cross build, the installer's and the zip's
-    # makers, and wine (with its own fonts, which draw the window frames) to
-    # check what was built.
+    # scripts/build-windows.sh and test-windows.sh: the mingw-w64 compilers,
+    # Qt's host tools (moc, uic, rcc) for the cross build, the installer's and
+    # the zip's makers, and wine (with its own fonts, which draw the window
+    # frames) to run the tests and check what was built.
     --for-windows) packages+=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools ninja-build nsis zip wine wine64 fonts-wine) ;;
     --for-bench) packages+=(ripgrep) ;;
   esac

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Application.h"
 
+#include "platform/FileDialog.h"
 #include "platform/WindowFont.h"
 
 #include <velquor/Cancelled.h>
@@ -86,7 +87,7 @@ void TApplication::runCommand(const std::function<void()>& command)
     } catch (const std::bad_alloc&) {
         message = QStringLiteral("Out of memory");
     } catch (const std::exception& error) {
-        message = QString::fromLocal8Bit(error.what());
+        message = fromCore(error.what());
     } catch (...) {
         message = QStringLiteral("Unknown error");
     }

@@ -98,3 +98,12 @@ std::string corePath(const QString& path)
     return QFile::encodeName(path).toStdString();
 #endif
 }
+
+QString fromCore(const char* text)
+{
+#ifdef Q_OS_WIN
+    return QString::fromUtf8(text);
+#else
+    return QFile::decodeName(text);
+#endif
+}

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Iconv.h"
+#include "SystemConverter.h"
 #include "TempDir.h"
 
 #include <velquor/DetectCodePage.h>
@@ -22,7 +22,7 @@ std::string words(const char* language)
 
 std::string in(CodePage page, const std::string& utf8)
 {
-    return reference::iconvConvert(utf8, "UTF-8", reference::iconvName(page)).value();
+    return reference::convert(utf8, CodePage::Utf8, page).value();
 }
 
 struct DetectCase {

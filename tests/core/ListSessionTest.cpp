@@ -2,7 +2,7 @@
 // The session without a window: open, pick with typed text, save, in the
 // order a user goes through them.
 
-#include "Iconv.h"
+#include "SystemConverter.h"
 #include "TempDir.h"
 
 #include <velquor/Cancelled.h>
@@ -29,7 +29,7 @@ std::string joined(const velquor::PickedLines& picked)
 
 std::string in(CodePage page, const std::string& utf8)
 {
-    return reference::iconvConvert(utf8, "UTF-8", reference::iconvName(page)).value();
+    return reference::convert(utf8, CodePage::Utf8, page).value();
 }
 
 // Names as a real Windows-1251 list has them: enough letters to judge by.

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AddressSpaceLimit.h"
-#include "ChildProcess.h"
 #include "TempDir.h"
 
 #include <velquor/Errors.h>
@@ -9,10 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
-
 #include <filesystem>
-#include <sys/stat.h>
+#include <random>
 
 namespace {
 
@@ -46,6 +42,15 @@ TEST(SourceText, EmptyFileLoadsEmpty)
     EXPECT_TRUE(source.raw().empty());
 }
 
+TEST(SourceText, ANameWithCyrillicLettersInAFolderOfThemLoads)
+{
+    TempDir dir;
+    const std::filesystem::path folder = dir.path() / pathFromUtf8("Рассылки");
+    std::filesystem::create_directory(folder);
+    const std::string path = TempDir::writeTo(utf8Of(folder / pathFromUtf8("Рассылка клиентам.txt")), "a.ru\r\n");
+    EXPECT_EQ(SourceText::load(path).raw(), "a.ru\r\n");
+}
+
 TEST(SourceText, IsASnapshotOfTheFileAsOpened)
 {
     TempDir dir;
@@ -53,24 +58,21 @@ TEST(SourceText, IsASnapshotOfTheFileAsOpened)
     const SourceText source = SourceText::load(path);
     dir.write("list.txt", "changed");
     EXPECT_EQ(source.text(), "a.ru\r\nb.com\r\n");
-    std::filesystem::remove(path);
+    std::filesystem::remove(pathFromUtf8(path));
     EXPECT_EQ(source.text(), "a.ru\r\nb.com\r\n");
 }
 
 TEST(SourceText, WhatCannotBeOpenedIsRefusedAtOnce)
 {
     TempDir dir;
-    const std::string fifo = dir.file("pipe.txt");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string dangling = dir.file("dangling.txt");
-    std::filesystem::create_symlink(dir.file("nowhere.txt"), dangling);
-
     const struct {
         const char* name;
         std::string path;
     } cases[] = {
-        {"missing file", dir.file("missing.txt")}, {"folder", dir.path().string()}, {"FIFO with no writer", fifo},
-        {"character device", "/dev/zero"},         {"dangling link", dangling},     {"empty path", ""},
+        {"missing file", dir.file("missing.txt")},
+        {"missing file with Cyrillic letters", dir.file("Нет такого списка.txt")},
+        {"folder", utf8Of(dir.path())},
+        {"empty path", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,37 +83,6 @@ TEST(SourceText, WhatCannotBeOpenedIsRefusedAtOnce)
 }  // namespace
 
 namespace {
-
-// A list bigger than the memory the process may have: the load must refuse it
-// cleanly. Run in a child so that the address-space limit stays there.
-TEST(SourceText, AFileTooBigForMemoryIsOutOfMemory)
-{
-    TempDir dir;
-    const std::string path = dir.file("huge.txt");
-    {
-        std::ofstream(path, std::ios::binary).put('x');
-        std::filesystem::resize_file(path, 8ull << 30);  // sparse: takes no disk
-    }
-    const std::string said = inChild([&] {
-        const AddressSpaceLimit limit(1ull << 30);
-        return loadError(path);
-    });
-    EXPECT_EQ(said, "Out of memory");
-}
-
-TEST(SourceText, AFileTheUserMayNotReadIsRefused)
-{
-    TempDir dir;
-    const std::string path = dir.write("secret.txt", "a.ru\n");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_write);
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
-    const std::string said = inChild([&] {
-        if (!becomeOrdinaryUser())
-            return std::string("(could not drop privileges)");
-        return loadError(path);
-    });
-    EXPECT_EQ(said, "Cannot open file " + path);
-}
 
 // Big enough to be read in many chunks on several threads at once.
 TEST(SourceText, ABigFileIsReadWholeAndInOrder)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Iconv.h"
+#include "SystemConverter.h"
 
 #include <velquor/Cancelled.h>
 #include <velquor/Errors.h>
@@ -101,9 +101,9 @@ INSTANTIATE_TEST_SUITE_P(Transcode, EveryCodePage, testing::ValuesIn(velquor::al
     return name;
 });
 
-// The C library agrees with the tables on every assigned byte; an
+// The system's converter agrees with the tables on every assigned byte; an
 // unassigned one shows as the C1 control character of its number.
-TEST(Transcode, SingleByteTablesAgreeWithIconv)
+TEST(Transcode, SingleByteTablesAgreeWithTheSystemsConverter)
 {
     for (CodePage page : velquor::allCodePages) {
         if (page == CodePage::Utf8)
@@ -111,7 +111,7 @@ TEST(Transcode, SingleByteTablesAgreeWithIconv)
         SCOPED_TRACE(velquor::codePageName(page));
         for (int b = 0x80; b < 0x100; ++b) {
             const std::string byte(1, static_cast<char>(b));
-            const auto expected = reference::iconvConvert(byte, reference::iconvName(page), "UTF-8");
+            const auto expected = reference::convert(byte, page, CodePage::Utf8);
             EXPECT_EQ(toDisplay(byte, page), expected.value_or(utf8Of(static_cast<char32_t>(b))))
                 << "byte 0x" << std::hex << b;
         }

@@ -3,27 +3,17 @@
 // giant fragments, foreign encodings, and a user who never stops clicking.
 
 #include "GuiTestMain.h"
+#include "ResidentMemory.h"
 #include "Sanitizer.h"
+#include "SpecialFiles.h"
 #include "WindowFixture.h"
 
 #include <QTest>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
 using namespace std::string_literals;
-
-namespace {
-
-long residentKb()
-{
-    long pages = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
-
-}  // namespace
 
 class HostileInputTest : public QObject, WindowFixture {
     Q_OBJECT
@@ -38,8 +28,11 @@ private slots:
         QTest::newRow("blanks") << "my list  of mails.txt";
         QTest::newRow("Cyrillic") << "список адресов.txt";
         QTest::newRow("leading dash") << "-rf --list.txt";
-        QTest::newRow("newline inside") << "two\nlines.txt";
-        QTest::newRow("quotes and dollar") << "'$(x)' \"`y`\".txt";
+        QTest::newRow("dollar and backquotes") << "'$(x)' `y`.txt";
+        if (namesTakeControlsAndQuotes) {
+            QTest::newRow("newline inside") << "two\nlines.txt";
+            QTest::newRow("quotes and dollar") << "'$(x)' \"`y`\".txt";
+        }
     }
     void oddFileNamesOpenAndSave()
     {

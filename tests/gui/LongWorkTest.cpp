@@ -4,7 +4,7 @@
 // quit stops them without harm.
 
 #include "GuiTestMain.h"
-#include "Iconv.h"
+#include "SystemConverter.h"
 #include "WindowFixture.h"
 
 #include <platform/EditorCalls.h>
@@ -430,7 +430,7 @@ private slots:
         const std::size_t size = std::size_t(3) << 20;
         std::string lines;
         if (holds == "UTF-8") {
-            lines = *reference::iconvConvert(greetingLines(size), "CP1251", "UTF-8");
+            lines = *reference::convert(greetingLines(size), velquor::CodePage::Windows1251, velquor::CodePage::Utf8);
             form->Memo1->SetBytes(lines, velquor::CodePage::Utf8);
         } else if (holds == "Windows-1251") {
             lines = greetingLines(size);

@@ -3,7 +3,7 @@
 // through the real window and the real result box, with real keystrokes.
 
 #include "GuiTestMain.h"
-#include "Iconv.h"
+#include "SystemConverter.h"
 #include "WindowFixture.h"
 
 #include <velquor/MixedLines.h>
@@ -21,7 +21,10 @@ using velquor::CodePage;
 
 namespace {
 
-std::string cp1251(std::string_view utf8) { return *reference::iconvConvert(utf8, "UTF-8", "CP1251"); }
+std::string cp1251(std::string_view utf8)
+{
+    return *reference::convert(utf8, velquor::CodePage::Utf8, velquor::CodePage::Windows1251);
+}
 
 const std::string ivanUtf8 = "Иванов Иван <ivan@mail.ru>";
 const std::string petrUtf8 = "Иванов Пётр <petr@mail.ru>";

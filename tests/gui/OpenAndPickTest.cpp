@@ -3,13 +3,12 @@
 
 #include "AddressSpaceLimit.h"
 #include "GuiTestMain.h"
+#include "SpecialFiles.h"
 #include "WindowFixture.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
-
-#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -96,14 +95,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("missing file") << "missing.txt";
         QTest::newRow("folder") << "folder.txt";
-        QTest::newRow("FIFO") << "pipe.txt";
+        if (systemHasFifos)
+            QTest::newRow("FIFO") << "pipe.txt";
         QTest::newRow("Cyrillic name with a blank") << "нет такого файла.txt";
     }
     void failedOpenShowsTheErrorAndKeepsTheList()
     {
         QFETCH(QString, name);
         std::filesystem::create_directory(dir->file("folder.txt"));
-        ::mkfifo(dir->file("pipe.txt").c_str(), 0600);
+        makeFifo(dir->file("pipe.txt"));
         DialogAnswers dialogs;
         open(q(dir->write("good.txt", "kept.ru\n")), dialogs);
         form->Memo1->SetBytes("result as it was");
@@ -124,6 +124,8 @@ private slots:
 
     void aListTooBigForMemoryIsRefusedAndTheOldOneKept()
     {
+        if (const char* why = AddressSpaceLimit::missing())
+            QSKIP(why);
         DialogAnswers dialogs;
         open(q(dir->write("good.txt", "kept.ru\n")), dialogs);
         const std::string huge = dir->write("huge.txt", "x");

@@ -114,6 +114,8 @@ private slots:
     {
         if (underAddressSanitizer)
             QSKIP("no address space limit can make the sanitizer's allocator fail here");
+        if (const char* why = AddressSpaceLimit::missing())
+            QSKIP(why);
         const std::string big(256u << 20, 'x');
         bool failed = false;
         {

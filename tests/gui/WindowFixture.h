@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -51,7 +52,9 @@ protected:
         dir.reset();
     }
 
-    static QString q(const std::string& path) { return QString::fromStdString(path); }
+    // A path as Qt spells it on every system, with '/': so the dialogs give
+    // it on Windows too, and so the window shows it.
+    static QString q(const std::string& path) { return QDir::fromNativeSeparators(QString::fromStdString(path)); }
 
     // Clicks a button whose dialog will be answered with dialogAnswer.
     static void clickWith(TXPButton* button, const std::optional<QString>& dialogAnswer, DialogAnswers& dialogs)

@@ -37,10 +37,11 @@ Target examineTarget(const std::string& target)
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY))
         return Target::refused;
     // The user may not write it, or another program holds it open without
-    // letting others write: the replacement would fail at the very end.
+    // letting others write or delete it: the replacement, which removes the
+    // old file, would fail at the very end.
     const HANDLE probe =
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe == INVALID_HANDLE_VALUE)
         return Target::refused;
     ::CloseHandle(probe);

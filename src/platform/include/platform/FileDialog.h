@@ -15,6 +15,9 @@
 // where the core hands it to the wide calls (the ANSI code page would lose
 // every letter outside it).
 std::string corePath(const QString& path);
+// A text from the core, such as an error's, which may hold a path spelled as
+// corePath spells it: back as Qt's string.
+QString fromCore(const char* text);
 
 class TFileDialog : public QObject {
     Q_OBJECT

@@ -10,6 +10,9 @@
 
 class AddressSpaceLimit {
 public:
+    // Why no limit can be set on this system, or null when one can.
+    static const char* missing() { return nullptr; }
+
     explicit AddressSpaceLimit(unsigned long long headroom)
     {
         ::getrlimit(RLIMIT_AS, &saved_);

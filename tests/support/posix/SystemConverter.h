@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The C library's own converter, as an independent judge of the code page
-// tables.
+// The C library's own converter (iconv), as an independent judge of the code
+// page tables.
 
 #include <velquor/CodePage.h>
 
@@ -27,11 +27,11 @@ inline const char* iconvName(velquor::CodePage page)
     return "";
 }
 
-// in converted from one encoding to another, or nothing when iconv refuses
-// (a character or byte the other side lacks).
-inline std::optional<std::string> iconvConvert(std::string_view in, const char* from, const char* to)
+// in converted from one code page to another, or nothing when the converter
+// refuses (a character or byte the other side lacks).
+inline std::optional<std::string> convert(std::string_view in, velquor::CodePage from, velquor::CodePage to)
 {
-    iconv_t cd = ::iconv_open(to, from);
+    iconv_t cd = ::iconv_open(iconvName(to), iconvName(from));
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
     std::string out(in.size() * 4 + 16, '\0');

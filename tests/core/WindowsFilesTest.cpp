@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What Windows does differently with files: other programs' share modes,
+// the read-only attribute, paths past MAX_PATH.
+#include "TempDir.h"
+#include "UnderWine.h"
+
+#include "os/InputFile.h"
+
+#include <velquor/Errors.h>
+#include <velquor/SaveFile.h>
+#include <velquor/SourceText.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <windows.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string saveError(const std::string& path, std::string_view bytes)
+{
+    try {
+        velquor::saveFile(path, bytes);
+    } catch (const velquor::Error& error) {
+        return error.what();
+    }
+    return "(saved)";
+}
+
+std::string loadError(const std::string& path)
+{
+    try {
+        velquor::SourceText::load(path);
+    } catch (const velquor::Error& error) {
+        return error.what();
+    }
+    return "(loaded)";
+}
+
+std::vector<std::string> filesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(utf8Of(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Another program's handle on a file, open as that program opened it.
+class OtherProgram {
+public:
+    OtherProgram(const std::string& path, DWORD access, DWORD share)
+        : handle_(::CreateFileW(pathFromUtf8(path).c_str(), access, share, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~OtherProgram() { close(); }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    bool holds() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void close()
+    {
+        if (holds())
+            ::CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+TEST(SourceText, AListAnotherProgramHoldsOpenLoadsUnlessItLetsNobodyIn)
+{
+    const struct {
+        const char* name;
+        DWORD access;
+        DWORD share;
+        bool loads;
+    } cases[] = {
+        {"a writer that lets others only read", GENERIC_WRITE, FILE_SHARE_READ, true},
+        {"a writer that lets others read and write", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {"a writer that lets others do anything", GENERIC_WRITE | DELETE, shareAll, true},
+        {"a reader that lets others only read", GENERIC_READ, FILE_SHARE_READ, true},
+        {"a program that lets nobody in", GENERIC_READ, 0, false},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.write("list.txt", "a.ru\r\nb.com\r\n");
+        const OtherProgram other(path, c.access, c.share);
+        ASSERT_TRUE(other.holds());
+        if (c.loads)
+            EXPECT_EQ(velquor::SourceText::load(path).raw(), "a.ru\r\nb.com\r\n");
+        else
+            EXPECT_EQ(loadError(path), "Cannot open file " + path);
+    }
+}
+
+// The list stays readable while another program renames or removes it: the
+// handle is shared for deleting.
+TEST(SourceText, AnOpenListMayBeRenamedOrRemovedMeanwhile)
+{
+    TempDir dir;
+    const std::string path = dir.write("list.txt", "a.ru\r\nb.com\r\n");
+    const velquor::os::InputFile renamed(path);
+    ASSERT_TRUE(::MoveFileW(pathFromUtf8(path).c_str(), pathFromUtf8(dir.file("moved.txt")).c_str()));
+    const velquor::os::InputFile removed(dir.file("moved.txt"));
+    ASSERT_TRUE(::DeleteFileW(pathFromUtf8(dir.file("moved.txt")).c_str()));
+    for (const velquor::os::InputFile* file : {&renamed, &removed}) {
+        std::string read(13, '\0');
+        EXPECT_EQ(file->readAt(read.data(), read.size(), 0), 13U);
+        EXPECT_EQ(read, "a.ru\r\nb.com\r\n");
+    }
+}
+
+// What a save makes of a target another program holds open. Replacing it
+// needs both writing and deleting shared; where that is refused, the old file
+// is kept whole and the user hears so before or instead of any loss.
+TEST(SaveFile, ATargetAnotherProgramHoldsOpenIsReplacedOnlyWhereItsShareModeAllows)
+{
+    const struct {
+        const char* name;
+        DWORD access;
+        DWORD share;
+        bool saved;
+    } cases[] = {
+        {"a reader that lets others do anything", GENERIC_READ, shareAll, true},
+        {"a reader that lets others read and write, not delete", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+         false},
+        {"a reader that lets others only read", GENERIC_READ, FILE_SHARE_READ, false},
+        {"a writer that lets nobody in", GENERIC_WRITE, 0, false},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.write("out.txt", "the old file");
+        OtherProgram other(path, c.access, c.share);
+        ASSERT_TRUE(other.holds());
+        EXPECT_EQ(saveError(path, "new"), c.saved ? "(saved)" : "Cannot create file " + path);
+        other.close();
+        EXPECT_EQ(TempDir::read(path), c.saved ? "new" : "the old file");
+        EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"out.txt"});
+    }
+}
+
+// The read-only attribute refuses a save as a mode without write permission
+// does on Linux.
+TEST(SaveFile, TheReadOnlyAttributeIsRefused)
+{
+    const struct {
+        const char* name;
+        DWORD attributes;
+    } cases[] = {
+        {"read-only", FILE_ATTRIBUTE_READONLY},
+        {"read-only and hidden", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.write(std::string(c.name) + ".txt", "precious");
+        const std::wstring wide = pathFromUtf8(path).wstring();
+        ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), c.attributes));
+        const std::vector<std::string> before = filesIn(dir.path());
+        EXPECT_EQ(saveError(path, "new"), "Cannot create file " + path);
+        EXPECT_EQ(TempDir::read(path), "precious");
+        EXPECT_EQ(::GetFileAttributesW(wide.c_str()) & c.attributes, c.attributes);
+        EXPECT_EQ(filesIn(dir.path()), before);
+    }
+}
+
+TEST(SaveFile, ReplacingKeepsTheTargetsAttributes)
+{
+    if (underWine())
+        GTEST_SKIP() << "wine's ReplaceFileW does not carry the replaced file's attributes over";
+    TempDir dir;
+    const std::string path = dir.write("hidden.txt", "old");
+    const std::wstring wide = pathFromUtf8(path).wstring();
+    ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    velquor::saveFile(path, "new");
+    EXPECT_EQ(TempDir::read(path), "new");
+    EXPECT_EQ(::GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD{FILE_ATTRIBUTE_HIDDEN});
+}
+
+// Past MAX_PATH (260 characters) only the "\\?\" form of a path works
+// without the system's long path setting, which the user may not have.
+TEST(SaveFile, APathLongerThan260CharactersSavesAndLoads)
+{
+    TempDir dir;
+    std::wstring folder = L"\\\\?\\" + dir.path().wstring();
+    std::string path = utf8Of(dir.path());
+    for (int level = 0; path.size() < 300; ++level) {
+        const std::string name = "папка-" + std::string(40, static_cast<char>('a' + level));
+        folder += L"\\" + pathFromUtf8(name).wstring();
+        path += "\\" + name;
+        ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr)) << path;
+    }
+    path += "\\Рассылка клиентам.txt";
+    ASSERT_GT(pathFromUtf8(path).wstring().size(), 260U);
+
+    velquor::saveFile(path, "new\r\n");
+    EXPECT_EQ(velquor::SourceText::load(path).raw(), "new\r\n");
+    velquor::saveFile(path, "replaced\r\n");
+    EXPECT_EQ(velquor::SourceText::load(path).raw(), "replaced\r\n");
+    EXPECT_EQ(loadError(path + ".missing"), "Cannot open file " + path + ".missing");
+    ASSERT_TRUE(::DeleteFileW((folder + L"\\" + pathFromUtf8("Рассылка клиентам.txt").wstring()).c_str()));
+}
+
+}  // namespace
