@@ -8,14 +8,24 @@
 # The code's layout and lint are checked in between (scripts/lint.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+started=$(date +%s)
+# Each stage's end, with the minutes since the start: what a slow run spent its time on.
+stage() { echo "=== test.sh: $1 done after $(( ($(date +%s) - started) / 60 )) min"; }
 "$root/scripts/install-deps.sh" --for-tests --for-windows
+stage "installing"
 export QT_QPA_PLATFORM=offscreen
 
 "$root/scripts/build.sh" "$root/build"
+stage "the release build"
 "$root/scripts/lint.sh" "$root/build"  # after the build: clang-tidy reads its compile database and generated headers
+stage "lint"
 (cd "$root" && ctest --preset release -j"$(nproc)")
+stage "the release tests"
 
 "$root/scripts/build.sh" "$root/build-sanitize"
+stage "the sanitizer build"
 (cd "$root" && ctest --preset sanitize -j"$(nproc)")
+stage "the sanitizer tests"
 
-"$root/scripts/test-windows.sh" "$root/build-win64-tests"
+"$root/scripts/test-windows.sh" "$root/build-windows"
+stage "the Windows build and its tests under wine"

@@ -29,15 +29,12 @@ done
 tmp=${TMPDIR:-/tmp}
 list="$tmp/velquor-steps-$lines.txt"
 [ -f "$list" ] || { echo "generating $list ..." >&2; "$linux" --make-list "$lines" "$list"; }
-# Wine's own prefix, quiet, offering to install nothing.
-export WINEPREFIX="${WINEPREFIX:-$tmp/velquor-wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
 
 results=$(mktemp)
 trap 'rm -f "$results" "$tmp/velquor-steps-out-linux.txt" "$tmp/velquor-steps-out-windows.txt"' EXIT
 for ((round = 1; round <= rounds; round++)); do
     "$linux" "$list" "$tmp/velquor-steps-out-linux.txt" --repeat 1 | sed -n 's/^step /linux /p' >>"$results"
-    timeout 900 wine "$windows" "$(winepath -w "$list")" "$(winepath -w "$tmp/velquor-steps-out-windows.txt")" \
+    VELQUOR_WINE_TIMEOUT=900 "$root/scripts/wine-run.sh" "$windows" "$(winepath -w "$list")" "$(winepath -w "$tmp/velquor-steps-out-windows.txt")" \
         --repeat 1 | tr -d '\r' | sed -n 's/^step /windows /p' >>"$results"
 done
 cmp -s "$tmp/velquor-steps-out-linux.txt" "$tmp/velquor-steps-out-windows.txt" \

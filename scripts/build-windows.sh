@@ -64,8 +64,10 @@ fi
 # The editor engine is ours (engine/), cross-built from Debian's source with
 # our patches like the rest; the bundle gives Qt and GoogleTest.
 build=$out/cmake
+# ctest runs the tests (and asks them for their cases) under wine.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$prefix/toolchain-mingw64.cmake" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
       -DVELQUOR_TESTS="${VELQUOR_TESTS:-ON}" -DVELQUOR_BENCH="${VELQUOR_BENCH:-ON}" >/dev/null
 nice cmake --build "$build" -j"$jobs"
 

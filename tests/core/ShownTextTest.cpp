@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Iconv.h"
+#include "SystemConverter.h"
 
 #include <velquor/ShownText.h>
 
@@ -19,7 +19,7 @@ using velquor::ShownText;
 
 std::string in(std::string_view utf8, CodePage page)
 {
-    return *reference::iconvConvert(utf8, "UTF-8", reference::iconvName(page));
+    return reference::convert(utf8, CodePage::Utf8, page).value();
 }
 std::string cp1251(std::string_view utf8) { return in(utf8, CodePage::Windows1251); }
 
