@@ -360,8 +360,12 @@ struct Utf8Line {
     std::size_t characters = 0;  // well-formed multi-byte characters
     std::size_t strays = 0;      // bytes that are part of none
     bool foreign = false;        // holds a character no list holds
-    // As readsAsUtf8 has it: a few stray bytes allowed.
-    [[nodiscard]] bool valid() const { return strays * 10 <= characters; }
+    // A stray byte or two (a character cut short, a byte from another list)
+    // leave a UTF-8 line many more characters than strays, even a short one
+    // ("Жуков Илья" with one stray is nine characters to one); a line in a
+    // single-byte page makes a character only where a letter happens to
+    // meet a sign, and has a stray for nearly every letter.
+    [[nodiscard]] bool valid() const { return strays * 2 <= characters; }
     [[nodiscard]] bool byChance() const { return foreign; }
 };
 
@@ -389,7 +393,7 @@ Utf8Line utf8LineOf(std::string_view line)
         p += std::max<std::size_t>(length, 1);
         // A line in a single-byte page is told after a byte or two; its
         // other upper-half bytes are strays as well.
-        if (census.strays * 10 > census.characters + static_cast<std::size_t>(end - p) / 2) {
+        if (census.strays * 2 > census.characters + static_cast<std::size_t>(end - p) / 2) {
             census.strays += static_cast<std::size_t>(std::count_if(p, end, [](unsigned char b) { return b >= 0x80; }));
             break;
         }
