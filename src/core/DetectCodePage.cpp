@@ -333,35 +333,17 @@ Guess guessLegacy(std::string_view lines, std::optional<CodePage> preferred)
     return {cyrillicCandidates[chosen].page, best <= highBytes * wordsCost};
 }
 
-// A valid UTF-8 character no list holds, read after previous: text in a
-// single-byte code page makes these by chance ("чоктав" in DOS 866 is
-// U+7BAA U+2822, "ділі" in KOI8-U is "Ħ" and a combining comma), where real
-// text makes Latin, Cyrillic, punctuation.
-bool isForeignToLists(char32_t c, char32_t previous)
-{
-    // In real text a combining mark follows a letter it accents, as in
-    // decomposed "й".
-    if (c >= 0x0300 && c <= 0x036F)
-        return previous < 0x0400 || previous > 0x045F;
-    return (c >= 0x0250 && c <= 0x02AF)     // IPA
-           || (c >= 0x0370 && c <= 0x03FF)  // Greek
-           || (c >= 0x0460 && c <= 0x048F)  // old Cyrillic
-           || (c >= 0x0500 && c <= 0x1DFF)  // Armenian, Hebrew, Arabic, Indic, Thai, Georgian, Hangul Jamo...
-           || (c >= 0x2800 && c <= 0x28FF)  // Braille
-           || (c >= 0x2900 && c <= 0x2BFF && !(c >= 0x2B50 && c <= 0x2B59))  // arrows, math (stars aside)
-           || (c >= 0x2C00 && c <= 0x2DDF)                                   // Glagolitic, Coptic, Tifinagh...
-           || (c >= 0x2E80 && c <= 0xD7FF)                                   // CJK, Hangul, Yi
-           || (c >= 0xE000 && c <= 0xFAFF)                                   // private use, CJK compatibility
-           || (c >= 0xFB00 && c <= 0xFFEF);  // presentation forms, full and half width forms
-}
-
 // How a line reads as UTF-8.
 struct Utf8Line {
     std::size_t characters = 0;  // well-formed multi-byte characters
     std::size_t strays = 0;      // bytes that are part of none
     bool foreign = false;        // holds a character no list holds
-    // As readsAsUtf8 has it: a few stray bytes allowed.
-    [[nodiscard]] bool valid() const { return strays * 10 <= characters; }
+    // A stray byte or two (a character cut short, a byte from another list)
+    // leave a UTF-8 line many more characters than strays, even a short one
+    // ("Жуков Илья" with one stray is nine characters to one); a line in a
+    // single-byte page makes a character only where a letter happens to
+    // meet a sign, and has a stray for nearly every letter.
+    [[nodiscard]] bool valid() const { return strays * 2 <= characters; }
     [[nodiscard]] bool byChance() const { return foreign; }
 };
 
@@ -382,14 +364,14 @@ Utf8Line utf8LineOf(std::string_view line)
         const std::size_t length = utf8::validCharacterLength(p, end, character);
         if (length > 1) {
             ++census.characters;
-            census.foreign = census.foreign || isForeignToLists(character, previous);
+            census.foreign = census.foreign || utf8::isForeignToLists(character, previous);
         }
         census.strays += length == 0;
         previous = length > 1 ? character : 0xFFFD;
         p += std::max<std::size_t>(length, 1);
         // A line in a single-byte page is told after a byte or two; its
         // other upper-half bytes are strays as well.
-        if (census.strays * 10 > census.characters + static_cast<std::size_t>(end - p) / 2) {
+        if (census.strays * 2 > census.characters + static_cast<std::size_t>(end - p) / 2) {
             census.strays += static_cast<std::size_t>(std::count_if(p, end, [](unsigned char b) { return b >= 0x80; }));
             break;
         }

@@ -17,7 +17,8 @@ namespace velquor {
 namespace {
 
 // Hands on the lines of bytes in order: each line that needs a look of its
-// own (one holding a byte the box cannot show as it is) to
+// own (one holding a byte the box cannot show as it is, or a character no
+// list holds, which a line in a single-byte page makes by chance) to
 // line(start, contentEnd, next), and each run of lines between them to
 // asIs(from, to). Those runs are UTF-8 the box shows as it is, as most of a
 // mixed list's UTF-8 lines are: read line by line or whole, they read the

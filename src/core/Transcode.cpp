@@ -409,13 +409,21 @@ const char* skipShownAsIs(const char* from, const char* to)
     const auto* const end = reinterpret_cast<const Byte*>(to);
     while (p < end) {
         p = skipAscii(p, end);
-        // Two-byte characters (all of Cyrillic) in a tight loop of their own.
-        while (end - p >= 2 && static_cast<Byte>(p[0] - 0xC2) <= 0xDF - 0xC2 && isContinuation(p[1]))
+        // Latin letters with accents (U+0080 to U+023F) and the Cyrillic of
+        // today's languages (U+0400 to U+045F), nearly all of a list's
+        // characters, in a tight loop of their own: by lead byte, how many
+        // of the continuation bytes (from 0x80 on) make such a character.
+        static constexpr std::array<Byte, 32> plainSeconds = {0,  0,  64, 64, 64, 64, 64, 64, 64, 0, 0, 0, 0, 0, 0, 0,
+                                                              64, 32, 0,  0,  0,  0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0};
+        while (end - p >= 2 && (p[0] & 0xE0) == 0xC0 && static_cast<Byte>(p[1] - 0x80) < plainSeconds[p[0] & 0x1F])
             p += 2;
         if (p == end || *p < 0x80)
             continue;
-        const std::size_t length = displayableLength(p, end);
-        if (length == 0)
+        // A character no list holds may be a line in a single-byte page that
+        // is UTF-8 only by chance: its line needs a look of its own.
+        char32_t c = 0;
+        const std::size_t length = validCharacterLength(p, end, c);
+        if (length == 0 || isByteMark(c) || isNoncharacter(c) || utf8::isForeignToLists(c, 0))
             break;
         p += length;
     }

@@ -22,7 +22,9 @@ bool readsAsUtf8(std::string_view bytes);
 std::size_t strayCount(std::string_view bytes);
 
 // The end of the leading run of bytes a UTF-8 box shows as they are: well
-// formed UTF-8 with no character that must be shown as byte marks.
+// formed UTF-8 with no character that must be shown as byte marks, and none
+// that no list holds (utf8::isForeignToLists; a mark that combines with a
+// letter before it ends the run as well).
 const char* skipShownAsIs(const char* from, const char* to);
 
 // The character byte b stands for in a single-byte code page.

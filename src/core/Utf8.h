@@ -48,6 +48,28 @@ inline std::size_t validCharacterLength(const Byte* p, const Byte* end, char32_t
     return 0;
 }
 
+// A valid UTF-8 character no list holds, read after previous: text in a
+// single-byte code page makes these by chance ("чоктав" in DOS 866 is
+// U+7BAA U+2822, "ділі" in KOI8-U is "Ħ" and a combining comma), where real
+// text makes Latin, Cyrillic, punctuation.
+inline bool isForeignToLists(char32_t c, char32_t previous)
+{
+    // In real text a combining mark follows a letter it accents, as in
+    // decomposed "й".
+    if (c >= 0x0300 && c <= 0x036F)
+        return previous < 0x0400 || previous > 0x045F;
+    return (c >= 0x0250 && c <= 0x02AF)     // IPA
+           || (c >= 0x0370 && c <= 0x03FF)  // Greek
+           || (c >= 0x0460 && c <= 0x048F)  // old Cyrillic
+           || (c >= 0x0500 && c <= 0x1DFF)  // Armenian, Hebrew, Arabic, Indic, Thai, Georgian, Hangul Jamo...
+           || (c >= 0x2800 && c <= 0x28FF)  // Braille
+           || (c >= 0x2900 && c <= 0x2BFF && !(c >= 0x2B50 && c <= 0x2B59))  // arrows, math (stars aside)
+           || (c >= 0x2C00 && c <= 0x2DDF)                                   // Glagolitic, Coptic, Tifinagh...
+           || (c >= 0x2E80 && c <= 0xD7FF)                                   // CJK, Hangul, Yi
+           || (c >= 0xE000 && c <= 0xFAFF)                                   // private use, CJK compatibility
+           || (c >= 0xFB00 && c <= 0xFFEF);  // presentation forms, full and half width forms
+}
+
 inline  // Skips the leading run of ASCII bytes, eight at a time.
     const Byte*
     skipAscii(const Byte* p, const Byte* end)

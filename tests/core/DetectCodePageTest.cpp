@@ -259,6 +259,9 @@ TEST(DetectCodePage, ALineIsUtf8AsAListOfItIs)
     } cases[] = {
         {"Cyrillic in UTF-8", "Иванов Иван <ivanov@mail.ru>", true},
         {"UTF-8 with one stray byte among ten letters", "Иванов Иван\xC8 <ivanov@mail.ru>", true},
+        {"UTF-8 with one stray byte among nine letters", "Жуков Илья <yu98\xC8@inbox.ru>", true},
+        {"UTF-8 with a stray byte for every two letters", "Ли\xC8 <li@inbox.ru>", true},
+        {"a Ukrainian word in Windows-1251 that starts as a UTF-8 character", in(CodePage::Windows1251, "Від"), false},
         {"Windows-1251", in(CodePage::Windows1251, "Иванов Иван <ivanov@mail.ru>"), false},
         {"DOS 866 that is UTF-8 by chance", in(CodePage::Dos866, "чоктав"), false},
         {"Chinese in UTF-8", "王伟 <wang@163.com>", true},

@@ -95,6 +95,16 @@ TEST(MixedLines, EachLineShowsItsOwnLettersAndSavesItsOwnBytes)
          CodePage::Windows1251,
          "Гусев\r\nя\r\n",
          {"я\r\n"}},
+        {"a line UTF-8 only by chance is read in the legacy page",
+         "Чероки\r\n" + dos866("чоктав") + "\r\n",
+         CodePage::Dos866,
+         "Чероки\r\nчоктав\r\n",
+         {"чоктав\r\n"}},
+        {"Chinese and a decomposed \"й\" stay UTF-8",
+         "王伟 <wang@163.com>\r\nСергеи\u0306\r\n" + cp1251("Петров"),
+         CodePage::Windows1251,
+         "王伟 <wang@163.com>\r\nСергеи\u0306\r\nПетров",
+         {"Петров"}},
         {"ASCII lines are read as UTF-8", "a@b.ru\r\n\r\n", CodePage::Windows1251, "a@b.ru\r\n\r\n", {}},
         {"an empty list", "", CodePage::Windows1251, "", {}},
     };
@@ -234,6 +244,17 @@ TEST(MixedLines, MixedOnlyWhenBothKindsAreARealShareAndReadAsLetters)
     // Lines of stray bytes in a real share, none of which reads as words.
     std::vector<std::string> strayLines = utf8Names;
     strayLines.insert(strayLines.end(), {"\x98\x98 \x98", "x\x98y\x98", "\x98"});
+    // Short UTF-8 lines, ten of 26 with a stray byte each: still UTF-8 lines,
+    // though under ten letters each.
+    const std::vector<std::string> shortNames = {"Жуков Илья <yu98@inbox.ru>", "Орлов Яков <orlov@mail.ru>",
+                                                 "Ким Олег <kim@bk.ru>", "Лисин Ян <ly@list.ru>"};
+    std::vector<std::string> strayInManyLines;
+    for (std::size_t i = 0; i < 26; ++i) {
+        std::string line = shortNames[i % shortNames.size()];
+        if (i % 2 == 0 && i < 20)
+            line.insert(line.find('@'), "\xC8");
+        strayInManyLines.push_back(line);
+    }
     std::vector<std::string> fewLegacy;
     for (int i = 0; i < 30; ++i)
         fewLegacy.insert(fewLegacy.end(), utf8Names.begin(), utf8Names.end());
@@ -249,6 +270,7 @@ TEST(MixedLines, MixedOnlyWhenBothKindsAreARealShareAndReadAsLetters)
          CodePage::Windows1251},
         {"a UTF-8 list with a few stray bytes", repeatLines(withStrays, 1), std::nullopt},
         {"lines of stray bytes that are no words", repeatLines(strayLines, 1), std::nullopt},
+        {"a UTF-8 list with a stray byte in ten of its 26 lines", repeatLines(strayInManyLines, 1), std::nullopt},
         {"one Windows-1251 line in 121", repeatLines(fewLegacy, 1), std::nullopt},
         {"a plain UTF-8 list", repeatLines(utf8Names, 5), std::nullopt},
         {"a plain Windows-1251 list", repeatLines(cp1251Names, 5), std::nullopt},

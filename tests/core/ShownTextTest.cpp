@@ -222,6 +222,13 @@ TEST(ShownText, EditsKeepEachPartsPage)
          {utf8 + legacy},
          [](Box& box) { box.type(box.text.size(), "ё"); },
          utf8 + cp1251("Привет\r\nё")},
+        {"typed into a UTF-8 line with a stray byte is UTF-8: the line is UTF-8 with one mark",
+         {legacy + "Жуков Илья <yu98\xC8@inbox.ru>\r\n"},
+         [](Box& box) {
+             EXPECT_NE(box.text.find("Жуков Илья <yu98\uF7C8@inbox.ru>"), std::string::npos) << box.text;
+             box.type(at(box, ">\r\n") + 1, "ж");
+         },
+         legacy + "Жуков Илья <yu98\xC8@inbox.ru>ж\r\n"},
         {"a legacy line typed again below a UTF-8 line is UTF-8: only undo gives text its old page",
          {legacy + utf8},
          [](Box& box) {

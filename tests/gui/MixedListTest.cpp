@@ -30,6 +30,8 @@ const std::string ivanUtf8 = "Иванов Иван <ivan@mail.ru>";
 const std::string petrUtf8 = "Иванов Пётр <petr@mail.ru>";
 const std::string anna1251 = cp1251("Иванова Анна <anna@mail.ru>");
 const std::string olga1251 = cp1251("Иванова Ольга <olga@mail.ru>");
+// A UTF-8 line with one stray byte, and under ten letters.
+const std::string zhukovWithStray = "Жуков Илья <yu98\xC8@inbox.ru>";
 // Two UTF-8 lines, two Windows-1251 lines, in turn.
 const std::string fourLines = ivanUtf8 + "\r\n" + anna1251 + "\r\n" + petrUtf8 + "\r\n" + olga1251 + "\r\n";
 
@@ -172,6 +174,43 @@ private slots:
         // Delete on the stray byte's mark takes that byte alone.
         pressInBox({{Qt::Key_Up}, {Qt::Key_End}, {Qt::Key_Backspace}, {Qt::Key_Backspace}});
         QCOMPARE(boxBytes(), "Иванова" + stray.substr(0, stray.size() - 3) + "\r\n" + anna1251 + "?\r\n");
+    }
+
+    // A UTF-8 line with a stray byte is a UTF-8 line with one byte mark, in a
+    // UTF-8 list and among Windows-1251 lines alike: its letters read, and a
+    // letter typed into it is saved in UTF-8.
+    void aUtf8LineWithAStrayByteStaysUtf8_data()
+    {
+        QTest::addColumn<std::string>("list");
+        QTest::addColumn<bool>("byLine");
+        QTest::newRow("in a UTF-8 list") << "Иванов Анна <ivan1@mail.ru>\r\n"s + zhukovWithStray + "\r\n" << false;
+        QTest::newRow("in a list read line by line") << fourLines + zhukovWithStray + "\r\n" << true;
+    }
+    void aUtf8LineWithAStrayByteStaysUtf8()
+    {
+        QFETCH(std::string, list);
+        QFETCH(bool, byLine);
+        DialogAnswers dialogs;
+        MessageBoxWatcher boxes;
+        open(q(dir->write("list.txt", list)), dialogs);
+        QCOMPARE(form->ComboBox1->session().readByLine(), byLine);
+        if (!byLine)
+            QCOMPARE(form->ComboBox1->session().codePage(), CodePage::Utf8);
+
+        form->XPEdit1->clear();
+        type(form->XPEdit1, QStringLiteral("Жуков"));
+        QTest::mouseClick(form->XPButton2, Qt::LeftButton);
+        QCOMPARE(box()->text(), QStringLiteral("Жуков Илья <yu98\uF7C8@inbox.ru>\r\n"));
+
+        box()->setFocus();
+        pressInBox({{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_End}});
+        type(box(), QStringLiteral("ж"));
+        const std::string edited = zhukovWithStray + "ж\r\n";
+        QCOMPARE(QByteArray::fromStdString(boxBytes()).toHex(' '), QByteArray::fromStdString(edited).toHex(' '));
+        const std::string saved = dir->file("saved.txt");
+        save(q(saved), dialogs);
+        QCOMPARE(boxes.shown, 0);
+        QCOMPARE(TempDir::read(saved), edited);
     }
 
     void theMenuShowsTheReadingAndLeavesIt()

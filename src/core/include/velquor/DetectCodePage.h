@@ -25,9 +25,9 @@ struct CodePageJudgement {
 CodePageJudgement judgeCodePage(std::string_view text);
 
 // Whether one line of a list is UTF-8, as judgeCodePage has it: well-formed
-// UTF-8 (a few stray bytes allowed), unless it holds a character of a
-// script no list holds (CJK, Braille, a combining mark after a Latin letter)
-// and its bytes read as words in a single-byte code page.
+// UTF-8 (a stray byte allowed for every two characters), unless it holds a
+// character of a script no list holds (CJK, Braille, a combining mark after
+// a Latin letter) and its bytes read as words in a single-byte code page.
 bool readsAsUtf8Line(std::string_view line);
 
 // UTF-8 when the list's non-ASCII bytes are UTF-8 (an ASCII list, a list that
