@@ -2,6 +2,7 @@
 // What a save does with the POSIX file system's own means: modes and the
 // umask, owners, symbolic links, and limits set in a child process.
 #include "ChildProcess.h"
+#include "FileOutcomes.h"
 #include "TempDir.h"
 
 #include <velquor/Errors.h>
@@ -20,25 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string saveError(const std::string& path, std::string_view bytes)
-{
-    try {
-        velquor::saveFile(path, bytes);
-    } catch (const velquor::Error& error) {
-        return error.what();
-    }
-    return "(saved)";
-}
-
-std::vector<std::string> filesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(SaveFile, ReplacesAnExistingFileAndKeepsItsPermissions)
 {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileOutcomes.h"
 #include "TempDir.h"
 
 #include <velquor/Cancelled.h>
@@ -15,25 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string saveError(const std::string& path, std::string_view bytes)
-{
-    try {
-        velquor::saveFile(path, bytes);
-    } catch (const velquor::Error& error) {
-        return error.what();
-    }
-    return "(saved)";
-}
-
-std::vector<std::string> filesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(utf8Of(entry.path().filename()));
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(SaveFile, WritesExactlyTheBytes)
 {

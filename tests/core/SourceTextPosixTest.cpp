@@ -3,6 +3,7 @@
 // among the files, permissions, and limits set in a child process.
 #include "AddressSpaceLimit.h"
 #include "ChildProcess.h"
+#include "FileOutcomes.h"
 #include "TempDir.h"
 
 #include <velquor/Errors.h>
@@ -17,16 +18,6 @@
 namespace {
 
 using velquor::SourceText;
-
-std::string loadError(const std::string& path)
-{
-    try {
-        SourceText::load(path);
-    } catch (const velquor::Error& error) {
-        return error.what();
-    }
-    return "(loaded)";
-}
 
 TEST(SourceText, PipesDevicesAndDanglingLinksAreRefusedAtOnce)
 {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileOutcomes.h"
 #include "TempDir.h"
 
 #include <velquor/Errors.h>
@@ -13,16 +14,6 @@
 namespace {
 
 using velquor::SourceText;
-
-std::string loadError(const std::string& path)
-{
-    try {
-        SourceText::load(path);
-    } catch (const velquor::Error& error) {
-        return error.what();
-    }
-    return "(loaded)";
-}
 
 TEST(SourceText, LoadsEveryByteOfTheFile)
 {

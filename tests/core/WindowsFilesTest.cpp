@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What Windows does differently with files: other programs' share modes,
 // the read-only attribute, paths past MAX_PATH.
+#include "FileOutcomes.h"
 #include "TempDir.h"
 #include "UnderWine.h"
 
@@ -19,35 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string saveError(const std::string& path, std::string_view bytes)
-{
-    try {
-        velquor::saveFile(path, bytes);
-    } catch (const velquor::Error& error) {
-        return error.what();
-    }
-    return "(saved)";
-}
-
-std::string loadError(const std::string& path)
-{
-    try {
-        velquor::SourceText::load(path);
-    } catch (const velquor::Error& error) {
-        return error.what();
-    }
-    return "(loaded)";
-}
-
-std::vector<std::string> filesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(utf8Of(entry.path().filename()));
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Another program's handle on a file, open as that program opened it.
 class OtherProgram {
