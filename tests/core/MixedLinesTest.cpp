@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SystemConverter.h"
 #include "ReferencePick.h"
+#include "SystemConverter.h"
 
 #include <velquor/DetectMixedLines.h>
 #include <velquor/MixedLines.h>
@@ -17,10 +17,7 @@ namespace {
 using velquor::CodePage;
 using velquor::TextStretch;
 
-std::string in(std::string_view utf8, CodePage page)
-{
-    return *reference::convert(utf8, CodePage::Utf8, page);
-}
+std::string in(std::string_view utf8, CodePage page) { return *reference::convert(utf8, CodePage::Utf8, page); }
 std::string cp1251(std::string_view utf8) { return in(utf8, CodePage::Windows1251); }
 std::string dos866(std::string_view utf8) { return in(utf8, CodePage::Dos866); }
 

@@ -17,10 +17,7 @@ using velquor::PageStretch;
 using velquor::Reading;
 using velquor::ShownText;
 
-std::string in(std::string_view utf8, CodePage page)
-{
-    return reference::convert(utf8, CodePage::Utf8, page).value();
-}
+std::string in(std::string_view utf8, CodePage page) { return reference::convert(utf8, CodePage::Utf8, page).value(); }
 std::string cp1251(std::string_view utf8) { return in(utf8, CodePage::Windows1251); }
 
 constexpr Reading byLine1251{CodePage::Windows1251, true};
