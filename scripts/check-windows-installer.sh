@@ -35,6 +35,7 @@ pass "the zip holds velquor.exe, README.txt and LICENSE.txt in $name/"
 # No wine dialogs asking to install Mono or Gecko, no wine debug output, and
 # no debugger that would wait forever on a crash: a crash ends the program.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+export LC_ALL=C.UTF-8  # names outside ASCII on disk, as in scripts/wine-run.sh
 own_prefix=
 if [ -z "${WINEPREFIX:-}" ]; then
   own_prefix=$(mktemp -d /tmp/velquor-wine.XXXXXX)

@@ -11,6 +11,9 @@
 set -euo pipefail
 export WINEPREFIX=${VELQUOR_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/velquor/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
+# Wine writes names outside ASCII to the disk in the locale's encoding: a
+# bare environment (CI's) is ASCII, where a Cyrillic file name cannot be made.
+export LC_ALL=C.UTF-8
 # No offer to install Mono or Gecko, which would need the network.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
