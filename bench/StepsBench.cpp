@@ -11,7 +11,6 @@
 #include "ListGenerator.h"
 
 #include <velquor/DetectCodePage.h>
-#include <velquor/DetectMixedLines.h>
 #include <velquor/ListSession.h>
 #include <velquor/SourceText.h>
 
@@ -55,10 +54,7 @@ int measureSteps(const std::string& list, const std::string& out, int repeat, co
                     source = {};
                     source = velquor::SourceText::load(list);
                 }));
-    std::printf("step judge %.4f\n", medianSeconds(repeat, [&] {
-                    if (!velquor::detectMixedLines(source.text()))
-                        velquor::detectCodePage(source.text());
-                }));
+    std::printf("step judge %.4f\n", medianSeconds(repeat, [&] { velquor::judgeCodePage(source.text()); }));
     source = {};
     velquor::PickedLines picked;
     std::printf("step pick %.4f\n", medianSeconds(repeat, [&] { picked = session.pick(fragment).run(); }));
