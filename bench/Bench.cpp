@@ -22,6 +22,7 @@
 #include <velquor/DetectCodePage.h>
 #include <velquor/LineWidthBound.h>
 #include <velquor/ListSession.h>
+#include <velquor/MixedLines.h>
 #include <velquor/Pick.h>
 #include <velquor/SaveFile.h>
 #include <velquor/SourceText.h>
@@ -220,23 +221,32 @@ bool fileHolds(const std::string& path, const std::vector<std::string_view>& par
     return same;
 }
 
-// As the save command writes the box.
-// The lines of a and b in turn: a's first, b's second, a's third... Both
-// hold the same number of lines, each ending in CR LF.
-std::string everyOtherLine(std::string_view a, std::string_view b)
+// The lines of the sources in turn: the first's first line, the second's
+// second... All hold the same number of lines, each ending in CR LF.
+std::string linesInTurn(std::vector<std::string_view> sources)
 {
     std::string mixed;
-    mixed.reserve(std::max(a.size(), b.size()));
-    bool fromA = true;
-    while (!a.empty() && !b.empty()) {
-        const std::size_t aEnd = a.find('\n') + 1;
-        const std::size_t bEnd = b.find('\n') + 1;
-        mixed += fromA ? a.substr(0, aEnd) : b.substr(0, bEnd);
-        a.remove_prefix(aEnd);
-        b.remove_prefix(bEnd);
-        fromA = !fromA;
+    mixed.reserve(sources.front().size() * 2);
+    for (std::size_t turn = 0; !sources.front().empty(); ++turn) {
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            const std::size_t end = sources[i].find('\n') + 1;
+            if (i == turn % sources.size())
+                mixed += sources[i].substr(0, end);
+            sources[i].remove_prefix(end);
+        }
     }
     return mixed;
+}
+
+// A pick of a list read line by line, on every core, as the window makes it.
+std::string pickLineByLine(std::string_view text, std::string_view typed, velquor::CodePage prior)
+{
+    const velquor::FragmentSearch search = velquor::fragmentSearch(typed, prior, true);
+    std::string picked;
+    for (const velquor::ByteBuffer& part :
+         velquor::pickLineParts(text, search.forms, velquor::pickThreads(text.size()), nullptr, search.lineHolds))
+        picked += part.view();
+    return picked;
 }
 
 void saveBox(const std::string& path, TMemo& box)
@@ -774,7 +784,7 @@ int main(int argc, char** argv)
     const bool savedExactly = box.Bytes().view() == russian1251;
     // The same pick as a list merged from two sources gives it, read line by
     // line: its lines in turn UTF-8 and Windows-1251.
-    const std::string russianMixed = everyOtherLine(russianUtf8, russian1251);
+    const std::string russianMixed = linesInTurn({russianUtf8, russian1251});
     const Timing showMixed = measure(r, [&] {
         box.Clear();
         const std::string_view parts[] = {russianMixed};
@@ -784,8 +794,32 @@ int main(int argc, char** argv)
     row("show Russian pick, mixed by line", showMixed);
     const Timing saveMixed = measure(r, [&] { saveBox(out, box); });
     row("save Russian pick, mixed by line", saveMixed);
-    const bool mixedSavedExactly = box.Bytes().view() == russianMixed;
+    bool mixedSavedExactly = box.Bytes().view() == russianMixed;
+    // Three sources merged: UTF-8, Windows-1251 and KOI8-R lines in turn,
+    // each legacy line judged on its own; and a Cyrillic name picked from
+    // it, each line holding it in its own page, against the same pick of the
+    // UTF-8 lines.
+    const std::string russianKoi8r = *velquor::encodeStrict(russianUtf8, velquor::CodePage::Koi8R);
+    const std::string russianThree = linesInTurn({russianUtf8, russian1251, russianKoi8r});
+    const Timing showThree = measure(r, [&] {
+        box.Clear();
+        const std::string_view parts[] = {russianThree};
+        box.SetBytesByLine(parts, velquor::CodePage::Windows1251);
+        box.repaint();
+    });
+    row("show Russian pick, three sources", showThree);
+    const Timing saveThree = measure(r, [&] { saveBox(out, box); });
+    row("save Russian pick, three sources", saveThree);
+    mixedSavedExactly = mixedSavedExactly && box.Bytes().view() == russianThree;
     box.Clear();
+    std::string namePickedUtf8;
+    std::string namePickedThree;
+    const Timing pickNameUtf8 = measure(r, [&] { namePickedUtf8 = pickLineByLine(russianUtf8, "Иванов", velquor::CodePage::Windows1251); });
+    row("pick \"Иванов\" of it, UTF-8", pickNameUtf8);
+    const Timing pickNameThree = measure(r, [&] { namePickedThree = pickLineByLine(russianThree, "Иванов", velquor::CodePage::Windows1251); });
+    row("pick \"Иванов\" of it, three sources", pickNameThree);
+    const auto linesOf = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+    const bool sameLinesPicked = linesOf(namePickedUtf8) == linesOf(namePickedThree);
 
     Timing rg, grep;
     const bool haveRg = haveTool("rg");
@@ -839,7 +873,12 @@ int main(int argc, char** argv)
     std::printf("russian_1251_saved_exactly %s\n", savedExactly ? "yes" : "NO");
     ratio("show_mixed/show_utf8", showMixed.median / showUtf8.median);
     ratio("save_mixed/save_utf8", saveMixed.median / saveUtf8.median);
+    ratio("show_three/show_utf8", showThree.median / showUtf8.median);
+    ratio("save_three/save_utf8", saveThree.median / saveUtf8.median);
+    ratio("pick_name_three/pick_name_utf8", pickNameThree.median / pickNameUtf8.median);
     std::printf("russian_mixed_saved_exactly %s\n", mixedSavedExactly ? "yes" : "NO");
+    std::printf("three_sources_same_lines_picked %s (%td)\n", sameLinesPicked ? "yes" : "NO",
+                std::count(namePickedUtf8.begin(), namePickedUtf8.end(), '\n'));
     const bool namedListsRight = reportNamedListDetection(namedListDetection);
-    return savedExactly && mixedSavedExactly && namedListsRight ? 0 : 1;
+    return savedExactly && mixedSavedExactly && sameLinesPicked && namedListsRight ? 0 : 1;
 }

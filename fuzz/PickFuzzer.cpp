@@ -106,7 +106,9 @@ void checkConversions(std::string_view text, std::string_view typed)
 }
 
 // A list read line by line: shown as well-formed text whose legacy stretches
-// are in order and inside it, saved back to the same bytes, in every legacy page.
+// are in order and inside it, each in the page of its lines, saved back to the
+// same bytes, whichever page decides in doubt; a typed fragment picks the
+// lines that hold it in their own page.
 void checkMixedReading(std::string_view text, std::string_view typed)
 {
     // The open, the census and a single line are one judge, whichever asks.
@@ -114,11 +116,10 @@ void checkMixedReading(std::string_view text, std::string_view typed)
     if (velquor::detectMixedLines(text) != judged.byLine || velquor::detectCodePage(text) != judged.page)
         fail("the open and the census judge the list differently");
     velquor::readsAsUtf8Line(text.substr(0, text.find('\n')));
-    const auto save = [](std::string_view display, std::span<const velquor::TextStretch> legacy,
-                         velquor::CodePage page) {
+    const auto save = [](std::string_view display, std::span<const velquor::PageStretch> legacy) {
         std::string saved;
         std::size_t madeFrom = 0;
-        velquor::mixedFromDisplay(display, legacy, page, [&](std::string_view piece, std::size_t textBytes) {
+        velquor::mixedFromDisplay(display, legacy, [&](std::string_view piece, std::size_t textBytes) {
             saved += piece;
             madeFrom += textBytes;
         });
@@ -126,24 +127,42 @@ void checkMixedReading(std::string_view text, std::string_view typed)
             fail("the pieces do not add up to the text they were made from");
         return saved;
     };
-    for (const velquor::CodePage page : velquor::allCodePages) {
-        if (page == velquor::CodePage::Utf8)
+    for (const velquor::CodePage prior : velquor::allCodePages) {
+        if (prior == velquor::CodePage::Utf8)
             continue;
-        const velquor::MixedDisplay shown = velquor::mixedToDisplay(text, page);
+        const velquor::MixedDisplay shown = velquor::mixedToDisplay(text, prior);
         std::size_t characters = 0;
         if (!wellFormedUtf8(shown.text.view(), characters))
             fail("a mixed list's text is not well-formed UTF-8");
-        std::size_t after = 0;
-        for (const velquor::TextStretch& stretch : shown.legacy) {
-            if (stretch.length == 0 || stretch.start < after || stretch.start + stretch.length > shown.text.size())
+        if (velquor::mixedDisplaySize(text, prior) != shown.text.size())
+            fail("a mixed list's room is not the size of its text");
+        const velquor::PageStretch* previous = nullptr;
+        for (const velquor::PageStretch& stretch : shown.legacy) {
+            const std::size_t after = previous ? previous->start + previous->length : 0;
+            if (stretch.length == 0 || stretch.start < after || stretch.start + stretch.length > shown.text.size()
+                || stretch.page == velquor::CodePage::Utf8
+                || (previous && stretch.start == after && stretch.page == previous->page))
                 fail("legacy stretches out of order");
-            after = stretch.start + stretch.length + 1;
+            previous = &stretch;
         }
-        if (save(shown.text.view(), shown.legacy, page) != text)
+        if (save(shown.text.view(), shown.legacy) != text)
             fail("a mixed list's bytes do not come back from the box");
-        // Text that never went through the box, in stretches of any kind.
-        const velquor::TextStretch halves[] = {{0, typed.size() / 2}};
-        save(typed, halves, page);
+        // Text that never went through the box, in stretches of two pages.
+        const velquor::PageStretch halves[] = {{0, typed.size() / 2, prior},
+                                               {typed.size() / 2, typed.size() - typed.size() / 2,
+                                                prior == velquor::CodePage::Koi8R ? velquor::CodePage::Dos866
+                                                                                  : velquor::CodePage::Koi8R}};
+        save(typed, halves);
+
+        const velquor::FragmentSearch search = velquor::fragmentSearch(typed, prior, true);
+        std::string picked;
+        for (const velquor::ByteBuffer& part : velquor::pickLineParts(text, search.forms, 2, nullptr, search.lineHolds))
+            picked += part.view();
+        const std::string expected = reference::pickLinesInOwnPage(
+            text, [&](const std::string& line) { return velquor::linePage(line, prior); },
+            [&](velquor::CodePage page) { return velquor::encodeStrict(typed, page); });
+        if (picked != expected)
+            fail("a line by line pick misses a line or takes one in another page");
     }
 }
 

@@ -170,16 +170,55 @@ struct Counts {
     // The adjacent pairs that hold an upper-half byte (pairs of ASCII bytes
     // read the same in every code page and tell nothing).
     std::vector<Pair> pairs;
-    // How often each upper-half byte stands alone as a word on a line whose
-    // other words are Latin: "non \xE8 stata" is Italian "è", not the
-    // Russian "и" among English words.
-    std::array<std::uint32_t, 128> loneAmongLatin{};
+    // Each upper-half byte that stands alone as a word on a line whose other
+    // words are Latin, as often as it does: "non \xE8 stata" is Italian "è",
+    // not the Russian "и" among English words.
+    std::vector<unsigned char> loneAmongLatin;
+};
+
+// The pairs of a sample that hold an upper-half byte, counted. A line is
+// judged on its own for each line of a mixed list shown, so a short sample
+// keeps its few pairs in a list rather than clearing a table of every pair.
+class PairTally {
+public:
+    explicit PairTally(std::size_t sampleSize) : dense_(sampleSize > sparseLimit)
+    {
+        if (dense_)
+            table_.assign(std::size_t{byteKinds} * byteKinds, 0);
+    }
+    void add(unsigned first, unsigned second)
+    {
+        if (first < firstHigh && second < firstHigh)
+            return;
+        if (dense_)
+            ++table_[first * byteKinds + second];
+        else
+            list_.push_back({static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second), 1});
+    }
+    void moveInto(std::vector<Pair>& pairs)
+    {
+        if (dense_) {
+            for (unsigned first = 0; first < byteKinds; ++first)
+                for (unsigned second = 0; second < byteKinds; ++second)
+                    if (const std::uint32_t n = table_[first * byteKinds + second])
+                        pairs.push_back({static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second), n});
+            return;
+        }
+        // A sum over the pairs needs them neither merged nor in order.
+        pairs = std::move(list_);
+    }
+
+private:
+    static constexpr std::size_t sparseLimit = 4096;
+    bool dense_;
+    std::vector<std::uint32_t> table_;
+    std::vector<Pair> list_;
 };
 
 Counts countsOf(std::string_view sample)
 {
     Counts counts;
-    std::vector<std::uint32_t> pairCounts(std::size_t{byteKinds} * byteKinds, 0);
+    PairTally pairs(sample.size());
     unsigned previous = asciiEdge;
     // The words of the line so far: a word is a run of ASCII letters and
     // upper-half bytes.
@@ -201,15 +240,14 @@ Counts countsOf(std::string_view sample)
     const auto endLine = [&] {
         endWord();
         if (latinWord && !highWord)
-            for (const unsigned char b : lone)
-                ++counts.loneAmongLatin[b - 0x80];
+            counts.loneAmongLatin.insert(counts.loneAmongLatin.end(), lone.begin(), lone.end());
         lone.clear();
         latinWord = highWord = false;
     };
     for (const char c : sample) {
         const auto b = static_cast<unsigned char>(c);
         const unsigned kind = byteKindOf(b);
-        ++pairCounts[previous * byteKinds + kind];
+        pairs.add(previous, kind);
         previous = kind;
         if (b == '\n' || b == '\r') {
             endLine();
@@ -223,114 +261,218 @@ Counts countsOf(std::string_view sample)
         }
     }
     endLine();
-    ++pairCounts[previous * byteKinds + asciiEdge];
-    for (unsigned first = 0; first < byteKinds; ++first)
-        for (unsigned second = first < firstHigh ? firstHigh : 0; second < byteKinds; ++second)
-            if (const std::uint32_t n = pairCounts[first * byteKinds + second])
-                counts.pairs.push_back({static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second), n});
+    pairs.add(previous, asciiEdge);
+    pairs.moveInto(counts.pairs);
     return counts;
 }
 
-// The cost of reading the pairs with these readings, against one language's
-// letter-pair table.
+// The cost of reading a pair of byte kinds with these readings, against one
+// language's letter-pair table.
 template <std::size_t size>
-std::uint64_t costOf(const Counts& counts, const Readings& readings, const std::array<std::uint8_t, size>& table,
-                     std::size_t symbols)
+unsigned pairCostOf(unsigned first, unsigned second, const Readings& readings,
+                    const std::array<std::uint8_t, size>& table, std::size_t symbols)
 {
-    std::uint64_t cost = 0;
-    // A Cyrillic letter standing alone among Latin words is a Latin accented
-    // letter in another page, as one beside a Latin letter is.
-    if (readings[0].role == Role::Foreign)
+    const Reading& x = readings[first];
+    const Reading& y = readings[second];
+    unsigned pairCost = 0;
+    const bool xAscii = x.role == Role::Foreign || x.role == Role::Caseless;
+    const bool yAscii = y.role == Role::Foreign || y.role == Role::Caseless;
+    const bool xSign = x.role == Role::Sign || x.role == Role::Odd;
+    const bool ySign = y.role == Role::Sign || y.role == Role::Odd;
+    if (x.role == Role::Box || y.role == Role::Box) {
+        const Reading& other = x.role == Role::Box ? y : x;
+        if (other.role == Role::Box)
+            pairCost = first == second ? boxRunCost : boxTurnCost;
+        else
+            pairCost = other.symbol != 0 || other.role == Role::Foreign ? oddCost : boxEdgeCost;
+    } else if ((xAscii && ySign) || (xSign && yAscii)) {
+        pairCost = signInLatinWordCost;
+    } else if (x.role == Role::Foreign || y.role == Role::Foreign) {
+        if ((x.role == Role::Foreign && y.symbol) || (y.role == Role::Foreign && x.symbol))
+            pairCost = mixedScriptCost;
+    } else if (x.symbol || y.symbol) {
+        pairCost = table[x.symbol * symbols + y.symbol];
+        if (x.role == Role::Lower && y.role == Role::Upper)
+            pairCost += capitalAfterSmallCost;
+    }
+    // Each byte's own cost, counted once: as the first of its pairs.
+    if (first >= firstHigh)
+        pairCost += x.role == Role::Sign ? signCost : x.role == Role::Odd ? oddCost : 0;
+    return pairCost;
+}
+
+// One page's way of reading, costed in advance for every pair of byte kinds
+// against each language it may be written in: a line of a mixed list is
+// judged on its own, a million times for a big pick, so the judge looks its
+// costs up rather than working them out.
+struct PageCosts {
+    CodePage page = CodePage::Utf8;
+    // [language][first * byteKinds + second]
+    std::vector<std::vector<std::uint16_t>> languages;
+    // The cost of each upper-half byte standing alone among Latin words: a
+    // Cyrillic letter there is a Latin accented letter in another page, as
+    // one beside a Latin letter is.
+    std::array<std::uint16_t, 128> loneAmongLatin{};
+};
+
+template <std::size_t size>
+std::vector<std::uint16_t> pairCostsOf(const Readings& readings, const std::array<std::uint8_t, size>& table,
+                                       std::size_t symbols)
+{
+    std::vector<std::uint16_t> costs(std::size_t{byteKinds} * byteKinds, 0);
+    for (unsigned first = 0; first < byteKinds; ++first)
+        for (unsigned second = first < firstHigh ? firstHigh : 0; second < byteKinds; ++second)
+            costs[first * byteKinds + second] =
+                static_cast<std::uint16_t>(pairCostOf(first, second, readings, table, symbols));
+    return costs;
+}
+
+PageCosts pageCostsOf(CodePage page, const Readings& readings)
+{
+    PageCosts costs;
+    costs.page = page;
+    if (readings[0].role == Role::Foreign) {
+        for (const letterPairs::CyrillicCosts* language : letterPairs::cyrillic)
+            costs.languages.push_back(pairCostsOf(readings, *language, letterPairs::cyrillicSymbols));
         for (unsigned b = 0; b < 128; ++b)
             if (readings[firstHigh + b].symbol != 0 || readings[firstHigh + b].role == Role::Box)
-                cost += std::uint64_t(mixedScriptCost) * counts.loneAmongLatin[b];
-    for (const Pair& pair : counts.pairs) {
-        const Reading& x = readings[pair.first];
-        const Reading& y = readings[pair.second];
-        unsigned pairCost = 0;
-        const bool xAscii = x.role == Role::Foreign || x.role == Role::Caseless;
-        const bool yAscii = y.role == Role::Foreign || y.role == Role::Caseless;
-        const bool xSign = x.role == Role::Sign || x.role == Role::Odd;
-        const bool ySign = y.role == Role::Sign || y.role == Role::Odd;
-        if (x.role == Role::Box || y.role == Role::Box) {
-            const Reading& other = x.role == Role::Box ? y : x;
-            if (other.role == Role::Box)
-                pairCost = pair.first == pair.second ? boxRunCost : boxTurnCost;
-            else
-                pairCost = other.symbol != 0 || other.role == Role::Foreign ? oddCost : boxEdgeCost;
-        } else if ((xAscii && ySign) || (xSign && yAscii)) {
-            pairCost = signInLatinWordCost;
-        } else if (x.role == Role::Foreign || y.role == Role::Foreign) {
-            if ((x.role == Role::Foreign && y.symbol) || (y.role == Role::Foreign && x.symbol))
-                pairCost = mixedScriptCost;
-        } else if (x.symbol || y.symbol) {
-            pairCost = table[x.symbol * symbols + y.symbol];
-            if (x.role == Role::Lower && y.role == Role::Upper)
-                pairCost += capitalAfterSmallCost;
-        }
-        // Each byte's own cost, counted once: as the first of its pairs.
-        if (pair.first >= firstHigh)
-            pairCost += x.role == Role::Sign ? signCost : x.role == Role::Odd ? oddCost : 0;
-        cost += std::uint64_t(pairCost) * pair.count;
+                costs.loneAmongLatin[b] = mixedScriptCost;
+    } else {
+        costs.languages.push_back(pairCostsOf(readings, letterPairs::western, letterPairs::westernSymbols));
     }
-    return cost;
+    return costs;
 }
+
+// The cost of reading counts in a page, in its likeliest language; once
+// every language costs more than bound, some sum past bound: a page that
+// cannot win is dropped as soon as its sum shows it.
+std::uint64_t costOf(const Counts& counts, const PageCosts& page, std::uint64_t bound)
+{
+    std::uint64_t lone = 0;
+    for (const unsigned char b : counts.loneAmongLatin)
+        lone += page.loneAmongLatin[b - 0x80];
+    std::uint64_t best = UINT64_MAX;
+    for (const std::vector<std::uint16_t>& language : page.languages) {
+        std::uint64_t cost = lone;
+        for (const Pair& pair : counts.pairs) {
+            cost += std::uint64_t(language[pair.first * byteKinds + pair.second]) * pair.count;
+            if (cost > bound)
+                break;
+        }
+        best = std::min(best, cost);
+        bound = std::min(bound, best);
+    }
+    return best;
+}
+
+std::uint64_t plus(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 // A list goes to another page than the preferred one only when that page
 // reads better by this much.
 constexpr unsigned cyrillicDoubt = bits(3);
 constexpr unsigned westernDoubt = bits(6);
-// Real words cost 4 to 6 bits a byte in the right page.
+// Real words cost 4 to 6 bits a letter pair in the right page.
 constexpr unsigned noWordsCost = bits(12);
 constexpr unsigned wordsCost = bits(8);
 
 struct Guess {
     CodePage page;
-    bool words;  // whether the lines read as words in it
+    bool words;    // whether the lines read as words in it
+    bool letters;  // whether they read as letters at all in some page
 };
 
 // preferred: the page that wins among Cyrillic pages that read about as
 // well as each other, as on the user's system (Windows-1251 when none).
+const std::array<PageCosts, cyrillicCandidates.size()>& cyrillicPages()
+{
+    static const auto pages = [] {
+        std::array<PageCosts, cyrillicCandidates.size()> costs;
+        for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i)
+            costs[i] = pageCostsOf(cyrillicCandidates[i].page,
+                                   readingsOf(*cyrillicCandidates[i].upperHalf, letterPairs::cyrillicLetters,
+                                              cyrillicLower, false));
+        return costs;
+    }();
+    return pages;
+}
+
+const PageCosts& westernPage()
+{
+    static const PageCosts page = pageCostsOf(
+        CodePage::Windows1252, readingsOf(tables::windows1252, letterPairs::westernLetters, westernLower, true));
+    return page;
+}
+
+// How many pairs of counts hold an upper-half byte.
+std::uint64_t pairsOf(const Counts& counts)
+{
+    std::uint64_t pairs = 0;
+    for (const Pair& pair : counts.pairs)
+        pairs += pair.count;
+    return pairs;
+}
+
+// Whether lines read as words in page.
+bool wordsIn(std::string_view lines, CodePage page)
+{
+    const Counts counts = countsOf(lines);
+    const std::uint64_t bound = pairsOf(counts) * wordsCost;
+    if (page == CodePage::Windows1252)
+        return costOf(counts, westernPage(), bound) <= bound;
+    for (const PageCosts& each : cyrillicPages())
+        if (each.page == page)
+            return costOf(counts, each, bound) <= bound;
+    return false;
+}
+
 Guess guessLegacy(std::string_view lines, std::optional<CodePage> preferred)
 {
-    static const auto cyrillicReadings = [] {
-        std::array<Readings, cyrillicCandidates.size()> readings;
-        for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i)
-            readings[i] =
-                readingsOf(*cyrillicCandidates[i].upperHalf, letterPairs::cyrillicLetters, cyrillicLower, false);
-        return readings;
-    }();
-    static const Readings westernReadings =
-        readingsOf(tables::windows1252, letterPairs::westernLetters, westernLower, true);
-
+    const std::array<PageCosts, cyrillicCandidates.size()>& cyrillic = cyrillicPages();
     lines = lines.substr(0, std::min(lines.size(), sampleLimit));
     const Counts counts = countsOf(lines);
+    // The preferred page first: what it costs bounds the others, and a page
+    // that cannot come within doubt of the best is not summed to the end.
     std::array<std::uint64_t, cyrillicCandidates.size()> costs{};
-    for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i) {
-        costs[i] = UINT64_MAX;
-        for (const letterPairs::CyrillicCosts* language : letterPairs::cyrillic)
-            costs[i] = std::min(costs[i], costOf(counts, cyrillicReadings[i], *language, letterPairs::cyrillicSymbols));
-    }
-    const std::uint64_t best = *std::min_element(costs.begin(), costs.end());
-    const auto inDoubt = [&](std::size_t i) { return costs[i] <= best + cyrillicDoubt; };
+    std::uint64_t best = UINT64_MAX;
+    const auto judge = [&](std::size_t i) {
+        costs[i] = costOf(counts, cyrillic[i], plus(best, cyrillicDoubt));
+        best = std::min(best, costs[i]);
+    };
+    std::size_t preferredAt = cyrillicCandidates.size();
+    for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i)
+        if (preferred == cyrillicCandidates[i].page)
+            preferredAt = i;
+    if (preferredAt < cyrillicCandidates.size())
+        judge(preferredAt);
+    for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i)
+        if (i != preferredAt)
+            judge(i);
+    const auto inDoubt = [&](std::size_t i) { return costs[i] <= plus(best, cyrillicDoubt); };
     std::size_t chosen = 0;
     while (!inDoubt(chosen))
         ++chosen;
-    for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i)
-        if (preferred == cyrillicCandidates[i].page && inDoubt(i))
-            chosen = i;
+    if (preferredAt < cyrillicCandidates.size() && inDoubt(preferredAt))
+        chosen = preferredAt;
+    // Words are judged by what their pairs cost: an accented letter among
+    // Latin ones stands in two pairs, a Cyrillic word's letters in about one each.
+    const std::uint64_t pairs = pairsOf(counts);
     std::uint64_t highBytes = 0;
     for (const Pair& pair : counts.pairs)
         highBytes += pair.first >= firstHigh ? pair.count : 0;
-    // Latin letters only when they plainly read better than any Cyrillic.
-    const std::uint64_t western = costOf(counts, westernReadings, letterPairs::western, letterPairs::westernSymbols);
-    if (western + westernDoubt < best)
-        return {CodePage::Windows1252, western <= highBytes * wordsCost};
+    // Latin letters only when they plainly read better than any Cyrillic,
+    // and Cyrillic ones, where Western is preferred, only when they plainly
+    // read better than Latin.
+    const bool westernPreferred = preferred == CodePage::Windows1252;
+    const std::uint64_t western =
+        costOf(counts, westernPage(), westernPreferred ? plus(best, westernDoubt) : best);
+    const bool westernWins = westernPreferred ? western <= plus(best, westernDoubt) : western + westernDoubt < best;
+    if (westernWins)
+        return {CodePage::Windows1252, western <= pairs * wordsCost, true};
     // Bytes that make no words in any page (stray bytes, binary) say nothing
     // of the page: the system's, or the commonest one.
     if (best > highBytes * noWordsCost)
-        return {preferred.value_or(CodePage::Windows1251), false};
-    return {cyrillicCandidates[chosen].page, best <= highBytes * wordsCost};
+        return {preferred.value_or(CodePage::Windows1251), false, false};
+    return {cyrillicCandidates[chosen].page, best <= pairs * wordsCost, true};
 }
 
 // How a line reads as UTF-8.
@@ -381,8 +523,9 @@ Utf8Line utf8LineOf(std::string_view line)
 
 bool isLetter(char32_t c) { return (c >= 0x400 && c <= 0x4FF) || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7); }
 
-// How many of lines (one a line) read as words in page: most of their
-// non-ASCII bytes are letters there. Stray bytes rarely are.
+// How many of lines (one a line) read as words in page: two or more of
+// their non-ASCII bytes, and most of them, are letters there. Stray bytes
+// rarely are, and a lone byte says little of a page.
 std::size_t linesOfLetters(std::string_view lines, CodePage page)
 {
     std::size_t count = 0;
@@ -391,13 +534,33 @@ std::size_t linesOfLetters(std::string_view lines, CodePage page)
     for (const char c : lines) {
         const auto b = static_cast<unsigned char>(c);
         if (c == '\n') {
-            count += letters >= 3 * others;
+            count += letters >= 2 && letters >= 3 * others;
             letters = others = 0;
         } else if (b >= 0x80) {
             (isLetter(detail::characterOf(b, page)) ? letters : others) += 1;
         }
     }
     return count;
+}
+
+// Whether the lines (one a line) are not all in page: a real share of them
+// (one in twenty, and two at least), each judged on its own with page
+// preferred in doubt, read as words in another page and as none in page.
+// Looks at the first lines only: a merge of sources shows in any stretch
+// of it.
+bool morePagesThanOne(std::string_view lines, CodePage page)
+{
+    constexpr std::size_t linesLooked = 2000;
+    std::size_t looked = 0;
+    std::size_t others = 0;
+    for (std::size_t at = 0; at < lines.size() && looked < linesLooked; ++looked) {
+        const std::size_t end = std::min(lines.find('\n', at), lines.size());
+        const std::string_view line = lines.substr(at, end - at);
+        const Guess guess = guessLegacy(line, page);
+        others += guess.words && guess.page != page && !wordsIn(line, page);
+        at = end + 1;
+    }
+    return others >= 2 && others * 20 >= looked;
 }
 
 }  // namespace
@@ -408,6 +571,27 @@ CodePage guessLegacyCodePage(std::string_view lines, std::optional<CodePage> pre
 }
 
 CodePage guessLegacyCodePage(std::string_view lines) { return guessLegacyCodePage(lines, systemCyrillicPage()); }
+
+CodePage linePage(std::string_view line, CodePage prior)
+{
+    const Utf8Line census = utf8LineOf(line);
+    if (census.valid() && !census.byChance())
+        return CodePage::Utf8;
+    const Guess guess = guessLegacy(line, prior);
+    if (guess.words)
+        return guess.page;
+    // A word with a byte its page leaves unassigned ("Ива\x98н") is still
+    // that page's word: most of its bytes are letters there, as few of
+    // random bytes are.
+    if (!guess.letters)
+        return CodePage::Utf8;
+    std::size_t letters = 0;
+    std::size_t others = 0;
+    for (const char c : line)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            (isLetter(detail::characterOf(static_cast<unsigned char>(c), guess.page)) ? letters : others) += 1;
+    return letters >= 3 * others ? guess.page : CodePage::Utf8;
+}
 
 bool readsAsUtf8Line(std::string_view line)
 {
@@ -473,18 +657,18 @@ CodePageJudgement judgeCodePage(std::string_view text)
     const CodePage legacy = guessLegacy(other, preferred).page;
     // A few stray bytes do not make a UTF-8 list something else.
     const CodePage page = strays * 10 <= characters ? CodePage::Utf8 : legacy;
-    // Read line by line when both kinds of line are a real share (one in
-    // twenty of those with non-ASCII bytes, each way), and the lines that are
-    // not UTF-8 read as letters in their page: a UTF-8 list with a few stray
-    // bytes stays UTF-8.
-    const std::size_t lines = utf8Lines + otherLines;
-    const auto realShare = [&](std::size_t part) { return part > 0 && part * 20 >= lines; };
-    if (!realShare(utf8Lines) || !realShare(otherLines))
-        return {page, std::nullopt};
-    const std::size_t letters = linesOfLetters(other, legacy);
-    if (!realShare(letters) || letters * 2 < otherLines)
-        return {page, std::nullopt};
-    return {page, legacy};
+    // Read line by line when UTF-8 lines meet lines that read as letters in
+    // a single-byte page, whatever the share of either: one line in
+    // Windows-1251 among UTF-8 lines is read as Windows-1251. Stray bytes in
+    // UTF-8 lines are no such lines, and the lines that read as no words
+    // stay byte marks line by line too (linePage).
+    if (utf8Lines > 0 && linesOfLetters(other, legacy) > 0)
+        return {page, legacy};
+    // Lines of several single-byte pages and none in UTF-8: line by line
+    // when a second page reads a real share of them better.
+    if (utf8Lines == 0 && morePagesThanOne(other, legacy))
+        return {page, legacy};
+    return {page, std::nullopt};
 }
 
 CodePage detectCodePage(std::string_view text) { return judgeCodePage(text).page; }

@@ -19,8 +19,8 @@ std::vector<std::string_view> PickedLines::parts() const
     return views;
 }
 
-PickJob::PickJob(std::shared_ptr<const SourceText> source, Reading reading, std::vector<std::string> fragments)
-    : source_(std::move(source)), reading_(reading), fragments_(std::move(fragments))
+PickJob::PickJob(std::shared_ptr<const SourceText> source, Reading reading, FragmentSearch search)
+    : source_(std::move(source)), reading_(reading), search_(std::move(search))
 {
     assert(source_);
 }
@@ -28,7 +28,8 @@ PickJob::PickJob(std::shared_ptr<const SourceText> source, Reading reading, std:
 PickedLines PickJob::run(Progress* progress) const
 {
     const std::string_view text = source_->text();
-    return PickedLines(pickLineParts(text, fragments_, pickThreads(text.size()), progress), reading_);
+    return PickedLines(
+        pickLineParts(text, search_.forms, pickThreads(text.size()), progress, search_.lineHolds), reading_);
 }
 
 ListSession::ListSession() : source_(std::make_shared<const SourceText>()) {}
@@ -50,7 +51,7 @@ void ListSession::replace(OpenedList list)
 
 PickJob ListSession::pick(std::string_view typedUtf8) const
 {
-    return {source_, reading_, fragmentForms(typedUtf8, reading_.codePage, reading_.byLine)};
+    return {source_, reading_, fragmentSearch(typedUtf8, reading_.codePage, reading_.byLine)};
 }
 
 void ListSession::save(const std::string& path, const std::function<void(const TextPieceSink&)>& produce,

@@ -50,8 +50,8 @@ void walkLines(std::string_view bytes, AsIs&& asIs, Line&& line)
 // Encodes display[from, to) into out; legacy is the first stretch that ends
 // past from. Returns the end of what it wrote.
 char* encodeStretches(std::string_view display, std::size_t from, std::size_t to,
-                      std::span<const TextStretch>::iterator legacy, std::span<const TextStretch>::iterator legacyEnd,
-                      CodePage legacyPage, char* out)
+                      std::span<const PageStretch>::iterator legacy, std::span<const PageStretch>::iterator legacyEnd,
+                      char* out)
 {
     while (from < to) {
         while (legacy != legacyEnd && legacy->start + legacy->length <= from)
@@ -59,7 +59,7 @@ char* encodeStretches(std::string_view display, std::size_t from, std::size_t to
         const bool inLegacy = legacy != legacyEnd && legacy->start <= from;
         const std::size_t stop = inLegacy ? std::min(to, legacy->start + legacy->length)
                                           : std::min(to, legacy != legacyEnd ? legacy->start : to);
-        out = detail::fromDisplayInto(display.substr(from, stop - from), inLegacy ? legacyPage : CodePage::Utf8, out);
+        out = detail::fromDisplayInto(display.substr(from, stop - from), inLegacy ? legacy->page : CodePage::Utf8, out);
         from = stop;
     }
     return out;
@@ -67,16 +67,14 @@ char* encodeStretches(std::string_view display, std::size_t from, std::size_t to
 
 }  // namespace
 
-bool isUtf8Line(std::string_view line) { return readsAsUtf8Line(line); }
-
-MixedDisplay mixedToDisplay(std::string_view bytes, CodePage legacyPage)
+MixedDisplay mixedToDisplay(std::string_view bytes, CodePage prior)
 {
     MixedDisplay display;
-    mixedToDisplay(bytes, legacyPage, display);
+    mixedToDisplay(bytes, prior, display);
     return display;
 }
 
-void mixedToDisplay(std::string_view bytes, CodePage legacyPage, MixedDisplay& display)
+void mixedToDisplay(std::string_view bytes, CodePage prior, MixedDisplay& display)
 {
     display.text.clear();
     display.legacy.clear();
@@ -90,43 +88,42 @@ void mixedToDisplay(std::string_view bytes, CodePage legacyPage, MixedDisplay& d
             out += to - from;
         },
         [&](std::size_t lineStart, std::size_t contentEnd, std::size_t next) {
-            const bool utf8 = isUtf8Line(bytes.substr(lineStart, contentEnd - lineStart));
+            const CodePage page = linePage(bytes.substr(lineStart, contentEnd - lineStart), prior);
             const auto at = static_cast<std::size_t>(out - start);
-            out = detail::toDisplayInto(bytes.substr(lineStart, next - lineStart), utf8 ? CodePage::Utf8 : legacyPage,
-                                        out);
-            if (utf8)
+            out = detail::toDisplayInto(bytes.substr(lineStart, next - lineStart), page, out);
+            if (page == CodePage::Utf8)
                 return;
             const auto length = static_cast<std::size_t>(out - start) - at;
-            if (!display.legacy.empty() && display.legacy.back().start + display.legacy.back().length == at)
-                display.legacy.back().length += length;
+            PageStretch* const last = display.legacy.empty() ? nullptr : &display.legacy.back();
+            if (last && last->page == page && last->start + last->length == at)
+                last->length += length;
             else
-                display.legacy.push_back({at, length});
+                display.legacy.push_back({at, length, page});
         });
     display.text.commit(static_cast<std::size_t>(out - start));
 }
 
-std::size_t mixedDisplaySize(std::string_view bytes, CodePage legacyPage)
+std::size_t mixedDisplaySize(std::string_view bytes, CodePage prior)
 {
     std::size_t size = 0;
     walkLines(
         bytes, [&](std::size_t from, std::size_t to) { size += to - from; },
         [&](std::size_t lineStart, std::size_t contentEnd, std::size_t next) {
             const std::string_view line = bytes.substr(lineStart, contentEnd - lineStart);
-            size +=
-                next - contentEnd
-                + (isUtf8Line(line) ? line.size() + 2 * detail::strayCount(line) : displaySizeHint(line, legacyPage));
+            const CodePage page = linePage(line, prior);
+            size += next - contentEnd
+                    + (page == CodePage::Utf8 ? line.size() + 2 * detail::strayCount(line)
+                                              : displaySizeHint(line, page));
         });
     return size;
 }
 
-void mixedFromDisplay(std::string_view display, std::span<const TextStretch> legacy, CodePage legacyPage,
-                      const PieceSink& sink)
+void mixedFromDisplay(std::string_view display, std::span<const PageStretch> legacy, const PieceSink& sink)
 {
-    mixedFromDisplay(display, legacy, legacyPage, [&](std::string_view piece, std::size_t) { sink(piece); });
+    mixedFromDisplay(display, legacy, [&](std::string_view piece, std::size_t) { sink(piece); });
 }
 
-void mixedFromDisplay(std::string_view display, std::span<const TextStretch> legacy, CodePage legacyPage,
-                      const TextPieceSink& sink)
+void mixedFromDisplay(std::string_view display, std::span<const PageStretch> legacy, const TextPieceSink& sink)
 {
 #ifndef NDEBUG
     for (std::size_t i = 0; i < legacy.size(); ++i) {
@@ -150,9 +147,8 @@ void mixedFromDisplay(std::string_view display, std::span<const TextStretch> leg
         const std::size_t to = pieceStart(index + 1);
         const auto first =
             std::upper_bound(legacy.begin(), legacy.end(), from,
-                             [](std::size_t at, const TextStretch& s) { return at < s.start + s.length; });
-        return static_cast<std::size_t>(encodeStretches(display, from, to, first, legacy.end(), legacyPage, into)
-                                        - into);
+                             [](std::size_t at, const PageStretch& s) { return at < s.start + s.length; });
+        return static_cast<std::size_t>(encodeStretches(display, from, to, first, legacy.end(), into) - into);
     };
     const std::size_t count = std::max<std::size_t>(1, (display.size() + pieceSize - 1) / pieceSize);
     if (count == 1) {
@@ -166,27 +162,42 @@ void mixedFromDisplay(std::string_view display, std::span<const TextStretch> leg
     });
 }
 
-std::vector<std::string> mixedFragmentForms(std::string_view typed, CodePage legacyPage)
+FragmentSearch fragmentSearch(std::string_view typed, CodePage page, bool byLine)
 {
-    std::vector<std::string> forms;
-    if (std::optional<std::string> utf8 = encodeStrict(typed, CodePage::Utf8))
-        forms.push_back(std::move(*utf8));
-    if (std::optional<std::string> legacy = encodeStrict(typed, legacyPage);
-        legacy && (forms.empty() || *legacy != forms.front()))
-        forms.push_back(std::move(*legacy));
-    return forms;
+    FragmentSearch search;
+    if (!byLine) {
+        if (std::optional<std::string> form = encodeStrict(typed, page))
+            search.forms.push_back(std::move(*form));
+        return search;
+    }
+    // Each page's form of the fragment, where the page has its characters.
+    std::vector<std::pair<CodePage, std::string>> formOf;
+    for (const CodePage each : allCodePages)
+        if (std::optional<std::string> form = encodeStrict(typed, each))
+            formOf.emplace_back(each, std::move(*form));
+    for (const auto& [each, form] : formOf)
+        if (std::find(search.forms.begin(), search.forms.end(), form) == search.forms.end())
+            search.forms.push_back(form);
+    // ASCII reads the same in every page: any line that holds it holds it.
+    const bool ascii = std::all_of(typed.begin(), typed.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || search.forms.empty())
+        return search;
+    search.lineHolds = [formOf = std::move(formOf), page](std::string_view line) {
+        const CodePage own = linePage(line, page);
+        for (const auto& [each, form] : formOf)
+            if (each == own)
+                return line.find(form) != std::string_view::npos;
+        return false;
+    };
+    return search;
 }
 
-std::vector<std::string> fragmentForms(std::string_view typed, CodePage page, bool byLine)
+std::string mixedReadingName(std::span<const CodePage> legacyPages)
 {
-    if (byLine)
-        return mixedFragmentForms(typed, page);
-    std::vector<std::string> forms;
-    if (std::optional<std::string> form = encodeStrict(typed, page))
-        forms.push_back(std::move(*form));
-    return forms;
+    std::string name = "UTF-8";
+    for (const CodePage page : legacyPages)
+        name += std::string(" + ") + codePageName(page);
+    return name;
 }
-
-std::string mixedReadingName(CodePage legacyPage) { return std::string("UTF-8 + ") + codePageName(legacyPage); }
 
 }  // namespace velquor

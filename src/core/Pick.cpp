@@ -95,7 +95,8 @@ private:
 
 // Picks the lines of [begin, end), which starts at a line start, into picked.
 template <class Finder>
-void pickRange(const char* const begin, const char* const end, Finder& finder, ByteBuffer& picked, Progress* progress)
+void pickRange(const char* const begin, const char* const end, Finder& finder, const LineCheck& lineHolds,
+               ByteBuffer& picked, Progress* progress)
 {
     const std::size_t longest = finder.longest();
     const char* from = begin;
@@ -123,10 +124,12 @@ void pickRange(const char* const begin, const char* const end, Finder& finder, B
             while (lineEnd < end && !isLineEndByte(*lineEnd))
                 ++lineEnd;
             const auto size = static_cast<std::size_t>(lineEnd - lineStart);
-            picked.reserveMore(size + writtenLineEnd.size());
-            std::memcpy(picked.end(), lineStart, size);
-            std::memcpy(picked.end() + size, writtenLineEnd.data(), writtenLineEnd.size());
-            picked.commit(size + writtenLineEnd.size());
+            if (!lineHolds || lineHolds(std::string_view(lineStart, size))) {
+                picked.reserveMore(size + writtenLineEnd.size());
+                std::memcpy(picked.end(), lineStart, size);
+                std::memcpy(picked.end() + size, writtenLineEnd.data(), writtenLineEnd.size());
+                picked.commit(size + writtenLineEnd.size());
+            }
             from = lastLineEnd = lineEnd;
         }
         if (progress && from - reported >= static_cast<std::ptrdiff_t>(window)) {
@@ -163,7 +166,7 @@ std::vector<std::string_view> possible(std::span<const std::string> fragments)
 // Cuts text into count parts and picks each on a thread of its own.
 template <class MakeFinder>
 std::vector<ByteBuffer> pickParts(std::string_view text, std::size_t count, const MakeFinder& makeFinder,
-                                  Progress* progress)
+                                  const LineCheck& lineHolds, Progress* progress)
 {
     std::vector<ByteBuffer> parts(count);
     // Where each part starts, and the text's end after the last; a part
@@ -173,7 +176,7 @@ std::vector<ByteBuffer> pickParts(std::string_view text, std::size_t count, cons
         starts[index] = std::max(partStart(text, index, count), index ? starts[index - 1] : text.data());
     runOnThreads(count, [&](std::size_t index) {
         auto finder = makeFinder();
-        pickRange(starts[index], starts[index + 1], finder, parts[index], progress);
+        pickRange(starts[index], starts[index + 1], finder, lineHolds, parts[index], progress);
     });
     return parts;
 }
@@ -188,7 +191,7 @@ std::vector<ByteBuffer> pickLineParts(std::string_view text, std::string_view fr
 }
 
 std::vector<ByteBuffer> pickLineParts(std::string_view text, std::span<const std::string> fragments,
-                                      std::size_t threads, Progress* progress)
+                                      std::size_t threads, Progress* progress, const LineCheck& lineHolds)
 {
     assert(text.find('\0') == std::string_view::npos);
     if (progress)
@@ -199,9 +202,9 @@ std::vector<ByteBuffer> pickLineParts(std::string_view text, std::span<const std
         return std::vector<ByteBuffer>(count);
     if (kept.size() == 1)
         return pickParts(
-            text, count, [&] { return OneFragment(kept.front()); }, progress);
+            text, count, [&] { return OneFragment(kept.front()); }, lineHolds, progress);
     return pickParts(
-        text, count, [&] { return AnyFragment(kept); }, progress);
+        text, count, [&] { return AnyFragment(kept); }, lineHolds, progress);
 }
 
 std::size_t pickThreads(std::size_t textSize) { return threadsFor(textSize); }

@@ -82,32 +82,23 @@ void ShownText::forgetHistory()
     done_ = 0;
 }
 
-bool ShownText::legacyAt(TextPlace place) const
+CodePage ShownText::pageAt(TextPlace place) const
 {
     // An empty last line belongs with the line end before it.
     const std::size_t position = place.position;
     if (position > place.lineStart || position == place.textLength)
-        return position > 0 && legacy_.marked(position - 1);
-    return legacy_.marked(position);
+        return position > 0 ? legacy_.pageAt(position - 1) : CodePage::Utf8;
+    return legacy_.pageAt(position);
 }
 
 CodePage ShownText::typingPage(TextPlace place) const
 {
-    if (!reading_.byLine || legacyAt(place))
-        return reading_.codePage;
-    return CodePage::Utf8;
+    return reading_.byLine ? pageAt(place) : reading_.codePage;
 }
 
 std::vector<PageStretch> ShownText::stretches() const
 {
-    std::vector<PageStretch> pages;
-    if (!reading_.byLine)
-        return pages;
-    const std::vector<TextStretch> legacy = legacyStretches();
-    pages.reserve(legacy.size());
-    for (const TextStretch& stretch : legacy)
-        pages.push_back({stretch.start, stretch.length, reading_.codePage});
-    return pages;
+    return reading_.byLine ? legacy_.stretches() : std::vector<PageStretch>();
 }
 
 void ShownText::inserting(TextPlace place, std::size_t length, EditSource source)
@@ -119,12 +110,12 @@ void ShownText::inserting(TextPlace place, std::size_t length, EditSource source
     // one way that needs no memory (marking a run like its neighbour moves
     // bounds without adding any).
     try {
-        const std::vector<Run> runs = insertedRuns(place, length, source);
-        legacy_.reserve(runs.size());
+        const std::vector<PageRun> runs = insertedRuns(place, length, source);
+        legacy_.reserve(runs);
         legacy_.insert(place.position, runs);
     } catch (...) {
         forgetHistory();
-        const Run typed[] = {{length, legacyAt(place)}};
+        const PageRun typed[] = {{length, pageAt(place)}};
         legacy_.insert(place.position, typed);
         throw;
     }
@@ -144,9 +135,9 @@ void ShownText::deleting(std::size_t position, std::size_t length, EditSource so
     legacy_.erase(position, length);
 }
 
-std::vector<ShownText::Run> ShownText::insertedRuns(TextPlace place, std::size_t length, EditSource source)
+std::vector<PageRun> ShownText::insertedRuns(TextPlace place, std::size_t length, EditSource source)
 {
-    std::vector<Run> typed{{length, legacyAt(place)}};
+    std::vector<PageRun> typed{{length, pageAt(place)}};
     if (source == EditSource::user) {
         record({true, place.position, length, typed});
         return typed;
@@ -196,7 +187,7 @@ ConvertedBytes ShownText::bytes(std::string_view text) const
 void ShownText::writeBytes(std::string_view text, const PieceSink& sink) const
 {
     if (reading_.byLine)
-        mixedFromDisplay(text, legacyStretches(), reading_.codePage, sink);
+        mixedFromDisplay(text, legacy_.stretches(), sink);
     else
         displayToBytesInPieces(text, reading_.codePage, sink);
 }
@@ -204,8 +195,8 @@ void ShownText::writeBytes(std::string_view text, const PieceSink& sink) const
 std::function<void(const TextPieceSink&)> ShownText::writer(std::string_view text) const
 {
     if (reading_.byLine) {
-        return [text, stretches = legacyStretches(), page = reading_.codePage](const TextPieceSink& sink) {
-            mixedFromDisplay(text, stretches, page, sink);
+        return [text, stretches = legacy_.stretches()](const TextPieceSink& sink) {
+            mixedFromDisplay(text, stretches, sink);
         };
     }
     return [text, page = reading_.codePage](const TextPieceSink& sink) { displayToBytesInPieces(text, page, sink); };

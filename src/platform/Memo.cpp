@@ -690,10 +690,14 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
             },
             Qt::QueuedConnection);
     }
-    // Line by line: UTF-8 lines, and the others in the legacy page the box
-    // was last read in.
+    // Line by line: UTF-8 lines, and each other line in its own page, the
+    // page the box was last read in deciding in doubt. Named by the pages
+    // the box holds, or, until it holds any, by that page.
     const velquor::CodePage legacy = codePage() != velquor::CodePage::Utf8 ? codePage() : shown_.lastLegacyPage();
-    QAction* byLine = pages->addAction(QString::fromStdString(velquor::mixedReadingName(legacy)));
+    std::vector<velquor::CodePage> held = shown_.legacyPages();
+    if (held.empty())
+        held.push_back(legacy);
+    QAction* byLine = pages->addAction(QString::fromStdString(velquor::mixedReadingName(held)));
     byLine->setCheckable(true);
     byLine->setChecked(readByLine());
     group->addAction(byLine);

@@ -15,17 +15,18 @@
 namespace {
 
 using velquor::CodePage;
-using velquor::TextStretch;
+using velquor::PageStretch;
 
 std::string in(std::string_view utf8, CodePage page) { return *reference::convert(utf8, CodePage::Utf8, page); }
 std::string cp1251(std::string_view utf8) { return in(utf8, CodePage::Windows1251); }
 std::string dos866(std::string_view utf8) { return in(utf8, CodePage::Dos866); }
+std::string koi8r(std::string_view utf8) { return in(utf8, CodePage::Koi8R); }
 
-std::string save(std::string_view display, const std::vector<TextStretch>& legacy, CodePage page)
+std::string save(std::string_view display, const std::vector<PageStretch>& legacy)
 {
     std::string saved;
     std::size_t textBytes = 0;
-    velquor::mixedFromDisplay(display, legacy, page, [&](std::string_view piece, std::size_t from) {
+    velquor::mixedFromDisplay(display, legacy, [&](std::string_view piece, std::size_t from) {
         saved += piece;
         textBytes += from;
     });
@@ -34,21 +35,24 @@ std::string save(std::string_view display, const std::vector<TextStretch>& legac
     return saved;
 }
 
-// The list as the box shows it, and which of it is in the legacy page, as
-// the text of those stretches.
+// The list as the box shows it, and which of it is in a legacy page, as the
+// text of those stretches and their pages.
 struct Shown {
     std::string text;
     std::vector<std::string> legacyText;
+    std::vector<CodePage> pages;
 };
 
-Shown show(std::string_view bytes, CodePage page)
+Shown show(std::string_view bytes, CodePage prior)
 {
-    const velquor::MixedDisplay display = velquor::mixedToDisplay(bytes, page);
-    Shown shown{std::string(display.text.view()), {}};
-    EXPECT_EQ(velquor::mixedDisplaySize(bytes, page), shown.text.size()) << "the box's room is not the text's size";
-    for (const TextStretch& s : display.legacy)
+    const velquor::MixedDisplay display = velquor::mixedToDisplay(bytes, prior);
+    Shown shown{std::string(display.text.view()), {}, {}};
+    EXPECT_EQ(velquor::mixedDisplaySize(bytes, prior), shown.text.size()) << "the box's room is not the text's size";
+    for (const PageStretch& s : display.legacy) {
         shown.legacyText.push_back(shown.text.substr(s.start, s.length));
-    EXPECT_EQ(save(display.text.view(), display.legacy, page), bytes) << "shown and saved, the bytes differ";
+        shown.pages.push_back(s.page);
+    }
+    EXPECT_EQ(save(display.text.view(), display.legacy), bytes) << "shown and saved, the bytes differ";
     return shown;
 }
 
@@ -103,6 +107,11 @@ TEST(MixedLines, EachLineShowsItsOwnLettersAndSavesItsOwnBytes)
          "王伟 <wang@163.com>\r\nСергеи\u0306\r\nПетров",
          {"Петров"}},
         {"ASCII lines are read as UTF-8", "a@b.ru\r\n\r\n", CodePage::Windows1251, "a@b.ru\r\n\r\n", {}},
+        {"bytes that make no word in any page stay byte marks",
+         "Гусев\r\n\x9C\x8A\xFE\xB1\x9D\x8F\r\n",
+         CodePage::Windows1251,
+         "Гусев\r\n\uF79C\uF78A\uF7FE\uF7B1\uF79D\uF78F\r\n",
+         {}},
         {"an empty list", "", CodePage::Windows1251, "", {}},
     };
     for (const auto& c : cases) {
@@ -110,6 +119,42 @@ TEST(MixedLines, EachLineShowsItsOwnLettersAndSavesItsOwnBytes)
         const Shown shown = show(c.bytes, c.page);
         EXPECT_EQ(shown.text, c.shown);
         EXPECT_EQ(shown.legacyText, c.legacyText);
+    }
+}
+
+// Lines of several sources: each legacy line in the page its own letters
+// read best in, the list's page deciding only in doubt.
+TEST(MixedLines, EachLegacyLineIsReadInItsOwnPage)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        CodePage prior;
+        std::vector<std::string> legacyText;
+        std::vector<CodePage> pages;
+    } cases[] = {
+        {"UTF-8, Windows-1251 and KOI8-R lines",
+         "Иванов Пётр\r\n" + cp1251("Иванова Анна Сергеевна") + "\r\n" + koi8r("Сидоров Пётр Ильич") + "\r\n",
+         CodePage::Windows1251,
+         {"Иванова Анна Сергеевна\r\n", "Сидоров Пётр Ильич\r\n"},
+         {CodePage::Windows1251, CodePage::Koi8R}},
+        {"one KOI8-R line among Windows-1251 lines, side by side",
+         cp1251("Кузнецов Алексей Петрович") + "\n" + koi8r("Новикова Мария Ивановна") + "\n"
+             + cp1251("Орлов Яков Ильич") + "\nОрлов\n",
+         CodePage::Windows1251,
+         {"Кузнецов Алексей Петрович\n", "Новикова Мария Ивановна\n", "Орлов Яков Ильич\n"},
+         {CodePage::Windows1251, CodePage::Koi8R, CodePage::Windows1251}},
+        {"a DOS 866 line and a Windows-1252 line with a KOI8-R prior",
+         dos866("Петров Иван Сергеевич") + "\r\n" + in("Müller Straße, Köln", CodePage::Windows1252) + "\r\nЁж\r\n",
+         CodePage::Koi8R,
+         {"Петров Иван Сергеевич\r\n", "Müller Straße, Köln\r\n"},
+         {CodePage::Dos866, CodePage::Windows1252}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Shown shown = show(c.bytes, c.prior);
+        EXPECT_EQ(shown.legacyText, c.legacyText);
+        EXPECT_EQ(shown.pages, c.pages);
     }
 }
 
@@ -122,23 +167,33 @@ TEST(MixedLines, EditedTextIsSavedInThePageOfItsStretch)
     const struct {
         const char* name;
         std::string display;
-        std::vector<TextStretch> legacy;
+        std::vector<PageStretch> legacy;
         std::string saved;
     } cases[] = {
         {"a UTF-8 line joined with a Windows-1251 line",
          joined,
-         {{utf8Part, joined.size() - utf8Part}},
+         {{utf8Part, joined.size() - utf8Part, CodePage::Windows1251}},
          "Иванов Пётр" + cp1251("Иванова Анна")},
         {"a Windows-1251 line joined with a UTF-8 line",
          joined,
-         {{0, utf8Part}},
+         {{0, utf8Part, CodePage::Windows1251}},
          cp1251("Иванов Пётр") + "Иванова Анна"},
-        {"a letter the legacy page lacks becomes ?", "Ωmega ЖΩ\r\n", {{7, 6}}, "Ωmega " + cp1251("Ж") + "?\r\n"},
-        {"a byte mark typed into a legacy line is not a byte", "\uF7E8\uF7E8", {{3, 3}}, "\xE8?"},
+        {"a Windows-1251 part touching a KOI8-R part",
+         joined,
+         {{0, utf8Part, CodePage::Windows1251}, {utf8Part, joined.size() - utf8Part, CodePage::Koi8R}},
+         cp1251("Иванов Пётр") + in("Иванова Анна", CodePage::Koi8R)},
+        {"a letter the legacy page lacks becomes ?",
+         "Ωmega ЖΩ\r\n",
+         {{7, 6, CodePage::Windows1251}},
+         "Ωmega " + cp1251("Ж") + "?\r\n"},
+        {"a byte mark typed into a legacy line is not a byte",
+         "\uF7E8\uF7E8",
+         {{3, 3, CodePage::Windows1251}},
+         "\xE8?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(save(c.display, c.legacy, CodePage::Windows1251), c.saved);
+        EXPECT_EQ(save(c.display, c.legacy), c.saved);
     }
 }
 
@@ -167,22 +222,44 @@ std::string pick(std::string_view text, const std::vector<std::string>& forms, s
     return picked;
 }
 
-TEST(MixedLines, TheFragmentIsFoundInBothForms)
+std::string pickLineByLine(std::string_view text, std::string_view typed, CodePage prior, std::size_t threads)
 {
-    const std::vector<std::string> forms = velquor::mixedFragmentForms("Иванов", CodePage::Windows1251);
-    ASSERT_EQ(forms, (std::vector<std::string>{"Иванов", cp1251("Иванов")}));
-    EXPECT_EQ(velquor::mixedFragmentForms(".ru", CodePage::Windows1251), std::vector<std::string>{".ru"})
-        << "a fragment the same in both is searched once";
-    EXPECT_EQ(velquor::mixedFragmentForms("Ω", CodePage::Windows1251), std::vector<std::string>{"Ω"})
-        << "a letter the legacy page lacks is looked for in the UTF-8 lines only";
+    const velquor::FragmentSearch search = velquor::fragmentSearch(typed, prior, true);
+    std::string picked;
+    for (const velquor::ByteBuffer& part : velquor::pickLineParts(text, search.forms, threads, nullptr, search.lineHolds))
+        picked += part.view();
+    return picked;
+}
 
-    const std::string list = "Иванов\r\n" + cp1251("Иванов") + "\r\nПетров\r\n" + cp1251("Петров") + "\r\n" + "Иванов "
-                             + cp1251("Иванов") + "\n" + cp1251("Ивановский") + "\r\nИванов\r\n";
-    const std::string want = "Иванов\r\n" + cp1251("Иванов") + "\r\nИванов " + cp1251("Иванов") + "\r\n"
-                             + cp1251("Ивановский") + "\r\nИванов\r\n";
-    EXPECT_EQ(pick(list, forms, 1), want);
-    EXPECT_EQ(pick(list, forms, 3), want);
-    EXPECT_EQ(reference::pickLinesHoldingAny(list, forms), want) << "the reference itself is off";
+// A typed fragment is looked for in every form a line can hold it in, and a
+// line counts only where it holds it in its own page.
+TEST(MixedLines, AFragmentIsPickedInEachLinesOwnPage)
+{
+    // The Windows-1251 bytes of "Иванов" read in KOI8-R as "хБЮМНБ": a KOI8-R
+    // line can hold them without holding the name.
+    const std::string koi8rHoldingThe1251Bytes = koi8r("Петрова Светлана Николаевна, хБЮМНБ, Москва");
+    ASSERT_NE(koi8rHoldingThe1251Bytes.find(cp1251("Иванов")), std::string::npos);
+    const std::string list = "Иванов Пётр\r\n" + cp1251("Иванова Анна") + "\r\n" + koi8r("Иванович Олег") + "\r\n"
+                             + dos866("Петров Иванов") + "\n" + koi8rHoldingThe1251Bytes + "\r\n"
+                             + cp1251("Сидоров Пётр <sid@mail.ru>") + "\r\nΩmega Иванов\r\n";
+    const struct {
+        const char* name;
+        std::string typed;
+        std::string picked;
+    } cases[] = {
+        {"a Cyrillic name, in UTF-8, Windows-1251, KOI8-R and DOS 866 lines",
+         "Иванов",
+         "Иванов Пётр\r\n" + cp1251("Иванова Анна") + "\r\n" + koi8r("Иванович Олег") + "\r\n"
+             + dos866("Петров Иванов") + "\r\nΩmega Иванов\r\n"},
+        {"ASCII, in every line that holds it", "@mail.ru", cp1251("Сидоров Пётр <sid@mail.ru>") + "\r\n"},
+        {"a letter only UTF-8 holds", "Ω", "Ωmega Иванов\r\n"},
+        {"a letter no line holds", "Ж", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pickLineByLine(list, c.typed, CodePage::Windows1251, 1), c.picked);
+        EXPECT_EQ(pickLineByLine(list, c.typed, CodePage::Windows1251, 3), c.picked) << "picked on three threads";
+    }
 }
 
 TEST(MixedLines, TwoFragmentPickMatchesTheReference)
@@ -220,7 +297,7 @@ std::string repeatLines(const std::vector<std::string>& lines, int times)
     return out;
 }
 
-TEST(MixedLines, MixedOnlyWhenBothKindsAreARealShareAndReadAsLetters)
+TEST(MixedLines, MixedWhenUtf8LinesMeetLinesOfLetters)
 {
     const std::vector<std::string> utf8Names = {"Иванов Иван <ivanov@mail.ru>", "Петрова Анна <anna@yandex.ru>",
                                                 "Сидоров Пётр <sid@list.ru>", "Кузнецова Ольга <olga@bk.ru>"};
@@ -256,6 +333,16 @@ TEST(MixedLines, MixedOnlyWhenBothKindsAreARealShareAndReadAsLetters)
     for (int i = 0; i < 30; ++i)
         fewLegacy.insert(fewLegacy.end(), utf8Names.begin(), utf8Names.end());
     fewLegacy.push_back(cp1251Names[0]);
+    std::vector<std::string> manyUtf8OneLegacy;
+    for (int i = 0; i < 1000; ++i)
+        manyUtf8OneLegacy.insert(manyUtf8OneLegacy.end(), utf8Names.begin(), utf8Names.end());
+    std::vector<std::string> manyUtf8OneKoi8 = manyUtf8OneLegacy;
+    manyUtf8OneLegacy.insert(manyUtf8OneLegacy.begin() + 2345, cp1251Names[2]);
+    manyUtf8OneKoi8.insert(manyUtf8OneKoi8.begin() + 2345, koi8r(utf8Names[2]));
+    std::vector<std::string> twoLegacyPages;
+    for (int i = 0; i < 30; ++i)
+        for (const std::string& name : utf8Names)
+            twoLegacyPages.push_back(i % 4 == 3 ? koi8r(name) : cp1251(name));
 
     const struct {
         const char* name;
@@ -268,7 +355,10 @@ TEST(MixedLines, MixedOnlyWhenBothKindsAreARealShareAndReadAsLetters)
         {"a UTF-8 list with a few stray bytes", repeatLines(withStrays, 1), std::nullopt},
         {"lines of stray bytes that are no words", repeatLines(strayLines, 1), std::nullopt},
         {"a UTF-8 list with a stray byte in ten of its 26 lines", repeatLines(strayInManyLines, 1), std::nullopt},
-        {"one Windows-1251 line in 121", repeatLines(fewLegacy, 1), std::nullopt},
+        {"one Windows-1251 line in 121", repeatLines(fewLegacy, 1), CodePage::Windows1251},
+        {"one Windows-1251 line among 4,000 UTF-8 lines", repeatLines(manyUtf8OneLegacy, 1), CodePage::Windows1251},
+        {"one KOI8-R line among 4,000 UTF-8 lines", repeatLines(manyUtf8OneKoi8, 1), CodePage::Koi8R},
+        {"Windows-1251 and KOI8-R lines, no UTF-8 ones", repeatLines(twoLegacyPages, 1), CodePage::Windows1251},
         {"a plain UTF-8 list", repeatLines(utf8Names, 5), std::nullopt},
         {"a plain Windows-1251 list", repeatLines(cp1251Names, 5), std::nullopt},
         {"ASCII only", "a@b.ru\r\nc@d.ru\r\n", std::nullopt},

@@ -19,6 +19,7 @@ using velquor::ShownText;
 
 std::string in(std::string_view utf8, CodePage page) { return reference::convert(utf8, CodePage::Utf8, page).value(); }
 std::string cp1251(std::string_view utf8) { return in(utf8, CodePage::Windows1251); }
+std::string koi8r(std::string_view utf8) { return in(utf8, CodePage::Koi8R); }
 
 constexpr Reading byLine1251{CodePage::Windows1251, true};
 
@@ -226,6 +227,14 @@ TEST(ShownText, EditsKeepEachPartsPage)
              box.type(at(box, ">\r\n") + 1, "ж");
          },
          legacy + "Жуков Илья <yu98\xC8@inbox.ru>ж\r\n"},
+        {"joining a Windows-1251 line and a KOI8-R line keeps both pages",
+         {legacy + koi8r("Сидоров Пётр Ильич\r\n")},
+         [](Box& box) { box.cut(at(box, "\r\n"), 2); },
+         cp1251("Привет") + koi8r("Сидоров Пётр Ильич\r\n")},
+        {"typed into a KOI8-R line among Windows-1251 lines goes in KOI8-R",
+         {legacy + koi8r("Сидоров Пётр Ильич\r\n") + legacy},
+         [](Box& box) { box.type(at(box, "Ильич") + std::string("Ильич").size(), "ёж"); },
+         legacy + koi8r("Сидоров Пётр Ильичёж\r\n") + legacy},
         {"a legacy line typed again below a UTF-8 line is UTF-8: only undo gives text its old page",
          {legacy + utf8},
          [](Box& box) {
@@ -245,11 +254,13 @@ TEST(ShownText, EditsKeepEachPartsPage)
 
 TEST(ShownText, UndoAndRedoGiveTextItsPagesBack)
 {
-    const std::string list = cp1251("Привет\r\n") + "Здравствуй\r\n" + cp1251("Пока\r\n");
+    const std::string list =
+        cp1251("Привет\r\n") + "Здравствуй\r\n" + koi8r("Сидоров Пётр Ильич\r\n") + cp1251("Пока\r\n");
     const struct {
         const char* name;
         std::function<void(Box&)> edit;
     } cases[] = {
+        {"a cut across lines of three pages", [](Box& box) { box.cut(at(box, "ет"), at(box, "Пётр") - at(box, "ет")); }},
         {"a joined line split again", [](Box& box) { box.cut(at(box, "\r\n"), 2); }},
         {"a cut across three lines", [](Box& box) { box.cut(at(box, "ет"), at(box, "ка") - at(box, "ет")); }},
         {"a legacy line cut where UTF-8 follows", [](Box& box) { box.cut(0, at(box, "Здр")); }},

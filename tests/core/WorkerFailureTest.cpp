@@ -76,7 +76,7 @@ TEST(WorkerFailure, ReachesTheCallerAfterEveryThreadHasEnded)
         GTEST_SKIP() << "one core: no worker thread to fail";
     const std::string& display = bigDisplay();
     const std::string ruFragment = ".ru";
-    const std::vector<velquor::TextStretch> allLegacy{{0, display.size()}};
+    const std::vector<velquor::PageStretch> allLegacy{{0, display.size(), CodePage::Windows1251}};
     const struct {
         const char* name;
         WorkerStep step;
@@ -102,7 +102,7 @@ TEST(WorkerFailure, ReachesTheCallerAfterEveryThreadHasEnded)
         {"encoding a piece of a box read line by line", WorkerStep::StartingWork, 2,
          [&] {
              return encoded([&](const velquor::PieceSink& sink) {
-                 velquor::mixedFromDisplay(display, allLegacy, CodePage::Windows1251, sink);
+                 velquor::mixedFromDisplay(display, allLegacy, sink);
              });
          }},
     };

@@ -60,4 +60,18 @@ inline std::string pickLinesHoldingAny(std::string_view raw, const std::vector<s
     return picked;
 }
 
+// The lines that hold what the typed fragment is in each line's own code
+// page (pageOf: the line's page; encode: the typed text in a page, or none).
+template <typename PageOf, typename Encode>
+std::string pickLinesInOwnPage(std::string_view raw, PageOf pageOf, Encode encode)
+{
+    std::string picked;
+    for (const std::string& line : splitLines(raw)) {
+        const auto form = encode(pageOf(line));
+        if (form && !form->empty() && line.find(*form) != std::string::npos)
+            picked += line + "\r\n";
+    }
+    return picked;
+}
+
 }  // namespace reference

@@ -30,6 +30,14 @@ CodePageJudgement judgeCodePage(std::string_view text);
 // a Latin letter) and its bytes read as words in a single-byte code page.
 bool readsAsUtf8Line(std::string_view line);
 
+// The code page one line of a list read line by line is in: UTF-8 when it
+// reads as UTF-8 (as readsAsUtf8Line has it), else the single-byte page its
+// letters read best in, prior deciding in doubt, so that a short line goes
+// with the list's other lines when its own letters do not decide. A line
+// whose bytes read as words in no page (binary junk, a UTF-8 character cut
+// short) is UTF-8, its stray bytes shown as byte marks.
+CodePage linePage(std::string_view line, CodePage prior);
+
 // UTF-8 when the list's non-ASCII bytes are UTF-8 (an ASCII list, a list that
 // starts with a UTF-8 byte-order mark, and a UTF-8 list with a few stray
 // bytes all count, and a line of text in a single-byte page that is UTF-8

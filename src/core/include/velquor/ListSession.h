@@ -10,6 +10,7 @@
 
 #include "velquor/ByteBuffer.h"
 #include "velquor/CodePage.h"
+#include "velquor/MixedLines.h"
 #include "velquor/PieceSink.h"
 #include "velquor/Progress.h"
 #include "velquor/Reading.h"
@@ -50,7 +51,7 @@ private:
 // One pick, ready to run on any thread.
 class PickJob {
 public:
-    PickJob(std::shared_ptr<const SourceText> source, Reading reading, std::vector<std::string> fragments);
+    PickJob(std::shared_ptr<const SourceText> source, Reading reading, FragmentSearch search);
 
     // Every line of the list that holds one of the fragments. Reports how
     // much has been searched; throws Cancelled once progress is cancelled.
@@ -60,9 +61,9 @@ public:
 private:
     std::shared_ptr<const SourceText> source_;
     Reading reading_;
-    // The typed text's bytes in each form a line can hold it in; none when
-    // the code page cannot hold it.
-    std::vector<std::string> fragments_;
+    // The typed text's bytes in each form a line can hold it in (none when
+    // the code page cannot hold it), and which lines holding them count.
+    FragmentSearch search_;
 };
 
 class ListSession {

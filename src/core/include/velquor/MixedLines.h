@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A list merged from several sources mixes UTF-8 lines with lines in one
-// single-byte code page (the legacy page). Read line by line, each line shows
-// its own letters and goes back to its own bytes: a line that reads as UTF-8
-// (a few stray bytes allowed, shown as byte marks) is UTF-8, any other line is
-// in the legacy page. The box's text carries no trace of which is which, so
-// the stretches of it that are in the legacy page travel beside it.
+// A list merged from several sources mixes UTF-8 lines with lines in
+// single-byte code pages (the legacy pages), any number of them. Read line
+// by line, each line shows its own letters and goes back to its own bytes: a
+// line that reads as UTF-8 (a few stray bytes allowed, shown as byte marks)
+// is UTF-8, any other line is in the page its own letters read best in
+// (linePage), the list's own legacy page deciding in doubt. The box's text
+// carries no trace of which is which, so the stretches of it that are in a
+// legacy page travel beside it, each with its page.
 
 #include "velquor/ByteBuffer.h"
 #include "velquor/CodePage.h"
 #include "velquor/PieceSink.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,47 +28,60 @@ struct TextStretch {
     friend bool operator==(const TextStretch&, const TextStretch&) = default;
 };
 
-// What the box shows of a mixed list: its text, and the stretches of it that
-// are in the legacy page, in order, none touching another. A stretch holds
-// whole lines with their line ends.
-struct MixedDisplay {
-    ByteBuffer text;
-    std::vector<TextStretch> legacy;
+// A stretch of the shown text and the code page its bytes are in.
+struct PageStretch {
+    std::size_t start = 0;
+    std::size_t length = 0;
+    CodePage page = CodePage::Utf8;
+    friend bool operator==(const PageStretch&, const PageStretch&) = default;
 };
 
-// Whether a line (without its line end) is read as UTF-8 in a mixed list.
-bool isUtf8Line(std::string_view line);
+// What the box shows of a mixed list: its text, and the stretches of it that
+// are in a legacy page, in order, none overlapping, touching ones in
+// different pages. A stretch holds whole lines with their line ends.
+struct MixedDisplay {
+    ByteBuffer text;
+    std::vector<PageStretch> legacy;
+};
 
-// The list's bytes read line by line. Throws Error("Out of memory").
-MixedDisplay mixedToDisplay(std::string_view bytes, CodePage legacyPage);
+// The list's bytes read line by line, prior deciding a line's page in doubt.
+// Throws Error("Out of memory").
+MixedDisplay mixedToDisplay(std::string_view bytes, CodePage prior);
 // The same into a display of earlier bytes, whose memory it reuses: fresh
 // memory costs more than the conversion, for a list shown piece by piece.
-void mixedToDisplay(std::string_view bytes, CodePage legacyPage, MixedDisplay& into);
+void mixedToDisplay(std::string_view bytes, CodePage prior, MixedDisplay& into);
 
 // How many bytes of text mixedToDisplay makes of bytes, exactly.
-std::size_t mixedDisplaySize(std::string_view bytes, CodePage legacyPage);
+std::size_t mixedDisplaySize(std::string_view bytes, CodePage prior);
 
-// The box's text back as the list's bytes: the legacy stretches through the
-// legacy page (a character it lacks becomes "?"), the rest as UTF-8 with its
-// byte marks turned back into bytes. legacy is in order, inside display. Hands
-// the bytes to sink in pieces; what sink throws is thrown on.
-void mixedFromDisplay(std::string_view display, std::span<const TextStretch> legacy, CodePage legacyPage,
-                      const PieceSink& sink);
+// The box's text back as the list's bytes: each legacy stretch through its
+// page (a character the page lacks becomes "?"), the rest as UTF-8 with its
+// byte marks turned back into bytes. legacy is in order, inside display.
+// Hands the bytes to sink in pieces; what sink throws is thrown on.
+void mixedFromDisplay(std::string_view display, std::span<const PageStretch> legacy, const PieceSink& sink);
 // The same, with how many bytes of display each piece was made from.
-void mixedFromDisplay(std::string_view display, std::span<const TextStretch> legacy, CodePage legacyPage,
-                      const TextPieceSink& sink);
+void mixedFromDisplay(std::string_view display, std::span<const PageStretch> legacy, const TextPieceSink& sink);
 
-// The typed fragment as bytes of either kind of line: its UTF-8 bytes, and
-// its bytes in the legacy page when that page has all its characters and they
-// differ. A line is picked when it holds any of them.
-std::vector<std::string> mixedFragmentForms(std::string_view typed, CodePage legacyPage);
+// What a pick looks for: the typed fragment's bytes in each form a line can
+// hold it in, and, when that is not all, which lines holding one count.
+struct FragmentSearch {
+    std::vector<std::string> forms;
+    // Empty: every line that holds a form. Else whether a line that holds
+    // one holds the fragment in its own reading. Called from several
+    // threads at once.
+    std::function<bool(std::string_view line)> lineHolds;
+};
 
 // The typed fragment as the bytes to look for in a list read in page, or,
-// byLine, line by line with page as its legacy page; none when no line can
+// byLine, line by line with page as its prior: its UTF-8 bytes and its bytes
+// in every legacy page a line can be read in, a line counting only where it
+// holds the bytes of its own page, so that a KOI8-R line is not picked for
+// holding the Windows-1251 bytes of the fragment. No form when no line can
 // hold it (a letter the code page lacks).
-std::vector<std::string> fragmentForms(std::string_view typed, CodePage page, bool byLine);
+FragmentSearch fragmentSearch(std::string_view typed, CodePage page, bool byLine);
 
-// The reading's name in the box's menu, "UTF-8 + Windows-1251".
-std::string mixedReadingName(CodePage legacyPage);
+// The reading's name in the box's menu by the pages it holds, in order:
+// "UTF-8 + Windows-1251 + KOI8-R".
+std::string mixedReadingName(std::span<const CodePage> legacyPages);
 
 }  // namespace velquor

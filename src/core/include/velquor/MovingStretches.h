@@ -37,6 +37,8 @@ public:
     // length bytes taken out at position.
     void erase(std::size_t position, std::size_t length);
 
+    // Whether no byte is marked.
+    bool empty() const { return bounds_.empty(); }
     // Whether the byte at position is marked.
     bool marked(std::size_t position) const;
     // The runs of text from position on, as far as length reaches: none

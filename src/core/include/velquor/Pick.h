@@ -6,6 +6,7 @@
 #include "velquor/ByteBuffer.h"
 #include "velquor/Progress.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,11 +25,16 @@ namespace velquor {
 std::vector<ByteBuffer> pickLineParts(std::string_view text, std::string_view fragment, std::size_t threads,
                                       Progress* progress = nullptr);
 
+// Whether a line (without its line end) that holds a fragment is picked.
+using LineCheck = std::function<bool(std::string_view line)>;
+
 // The same for several fragments at once (a typed fragment's bytes in each
 // encoding of a list that mixes them): every line that holds any of them,
-// once, in file order.
+// once, in file order; with lineHolds, only those it says yes to (it is
+// called on several threads at once).
 std::vector<ByteBuffer> pickLineParts(std::string_view text, std::span<const std::string> fragments,
-                                      std::size_t threads, Progress* progress = nullptr);
+                                      std::size_t threads, Progress* progress = nullptr,
+                                      const LineCheck& lineHolds = {});
 
 // How many threads a pick of a text of this size is worth.
 std::size_t pickThreads(std::size_t textSize);

@@ -6,17 +6,17 @@
 // about to make; the model holds no text of its own, so that a box of
 // gigabytes costs no second copy.
 //
-// Read line by line (velquor/MixedLines.h), the stretches move with every
-// edit, so that a line made by joining two keeps each part's page; text
-// typed or pasted takes the page of the line it goes into, and undo and redo
-// give back the pages of the text they restore. Kept beside the editor
+// Read line by line (velquor/MixedLines.h), each stretch in its own page,
+// the stretches move with every edit, so that a line made by joining two
+// keeps each part's page; text typed or pasted takes the page of the line it
+// goes into, and undo and redo give back the pages of the text they restore. Kept beside the editor
 // rather than as one of its indicators: marking the hundreds of thousands of
 // stretches of a big box one call each would cost more than showing the box.
 
 #include "velquor/ByteBuffer.h"
 #include "velquor/CodePage.h"
 #include "velquor/MixedLines.h"
-#include "velquor/MovingStretches.h"
+#include "velquor/PagedStretches.h"
 #include "velquor/PieceSink.h"
 #include "velquor/Reading.h"
 #include "velquor/Transcode.h"
@@ -27,21 +27,6 @@
 #include <vector>
 
 namespace velquor {
-
-// A stretch of the shown text and the code page its bytes are in.
-struct PageStretch {
-    std::size_t start = 0;
-    std::size_t length = 0;
-    CodePage page = CodePage::Utf8;
-    friend bool operator==(const PageStretch&, const PageStretch&) = default;
-};
-
-// A run of text in one code page, in a row of them.
-struct PageRun {
-    std::size_t length = 0;
-    CodePage page = CodePage::Utf8;
-    friend bool operator==(const PageRun&, const PageRun&) = default;
-};
 
 // Where text goes in: at position, on a line that starts at lineStart, in a
 // text textLength bytes long.
@@ -68,9 +53,12 @@ void piecesBetweenLines(const std::function<void(const TextPieceSink&)>& write, 
 
 class ShownText {
 public:
-    // How the text shown now was read; line by line, codePage is the page of
-    // the lines that are not UTF-8.
+    // How the text shown now was read; line by line, codePage is the page
+    // that decides a line's page in doubt.
     const Reading& reading() const { return reading_; }
+    // Read line by line, the legacy pages the text holds, in the order of
+    // allCodePages; else none.
+    std::vector<CodePage> legacyPages() const { return legacy_.pages(); }
     // Offered for reading line by line a text shown in UTF-8: the legacy page
     // shown last, the commonest one until then.
     CodePage lastLegacyPage() const { return lastLegacyPage_; }
@@ -130,18 +118,18 @@ public:
     void restore(Kept&& kept);
 
 private:
-    using Run = MovingStretches::Run;
     // One edit of the editor's undo history, with the pages of its text.
     struct Edit {
         bool insert = false;
         std::size_t position = 0;
         std::size_t length = 0;
-        std::vector<Run> runs;
+        std::vector<PageRun> runs;
     };
 
-    bool legacyAt(TextPlace place) const;
+    // Read line by line, the page of the line at place.
+    CodePage pageAt(TextPlace place) const;
     // The pages of text about to be put in, the history brought up to date.
-    std::vector<Run> insertedRuns(TextPlace place, std::size_t length, EditSource source);
+    std::vector<PageRun> insertedRuns(TextPlace place, std::size_t length, EditSource source);
     // The history brought up to date for text about to be taken out.
     void noteDeletion(std::size_t position, std::size_t length, EditSource source);
     void record(Edit edit);
@@ -149,13 +137,12 @@ private:
     // when the editor's is another (not expected: the history starts anew).
     const Edit* replayed(EditSource source, bool insert, std::size_t position, std::size_t length);
     void forgetHistory();
-    std::vector<TextStretch> legacyStretches() const { return legacy_.stretches(); }
 
 public:
     struct Kept {
         Reading reading;
         CodePage lastLegacyPage = CodePage::Windows1251;
-        MovingStretches legacy;
+        PagedStretches legacy;
         std::vector<Edit> history;
         std::size_t done = 0;
     };
@@ -163,8 +150,8 @@ public:
 private:
     Reading reading_;
     CodePage lastLegacyPage_ = CodePage::Windows1251;
-    // Read line by line, the stretches in reading_.codePage; the rest is UTF-8.
-    MovingStretches legacy_;
+    // Read line by line, the stretches in legacy pages; the rest is UTF-8.
+    PagedStretches legacy_;
     std::vector<Edit> history_;
     std::size_t done_ = 0;  // edits of history_ in the text; the rest were undone
 };

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "velquor/PagedStretches.h"
+
+#include <algorithm>
+
+namespace velquor {
+
+MovingStretches* PagedStretches::find(CodePage page)
+{
+    for (auto& [each, marks] : byPage_)
+        if (each == page)
+            return &marks;
+    return nullptr;
+}
+
+void PagedStretches::append(std::size_t offset, std::span<const PageStretch> stretches)
+{
+    std::vector<TextStretch> ofPage;
+    for (const PageStretch& stretch : stretches)
+        if (!find(stretch.page))
+            byPage_.emplace_back(stretch.page, MovingStretches());
+    for (auto& [page, marks] : byPage_) {
+        ofPage.clear();
+        for (const PageStretch& stretch : stretches)
+            if (stretch.page == page)
+                ofPage.push_back({stretch.start, stretch.length});
+        marks.append(offset, ofPage);
+    }
+}
+
+void PagedStretches::reserve(std::span<const PageRun> runs)
+{
+    for (const PageRun& run : runs)
+        if (run.page != CodePage::Utf8 && !find(run.page))
+            byPage_.emplace_back(run.page, MovingStretches());
+    // Each set may split around each run.
+    for (auto& [page, marks] : byPage_)
+        marks.reserve(runs.size() + 1);
+}
+
+void PagedStretches::insert(std::size_t position, std::span<const PageRun> runs)
+{
+    // A run at a time, so that nothing is allocated here.
+    for (auto& [page, marks] : byPage_) {
+        std::size_t at = position;
+        for (const PageRun& run : runs) {
+            const MovingStretches::Run one[] = {{run.length, run.page == page}};
+            marks.insert(at, one);
+            at += run.length;
+        }
+    }
+}
+
+void PagedStretches::erase(std::size_t position, std::size_t length)
+{
+    for (auto& [page, marks] : byPage_)
+        marks.erase(position, length);
+}
+
+CodePage PagedStretches::pageAt(std::size_t position) const
+{
+    for (const auto& [page, marks] : byPage_)
+        if (marks.marked(position))
+            return page;
+    return CodePage::Utf8;
+}
+
+std::vector<PageRun> PagedStretches::runsIn(std::size_t position, std::size_t length) const
+{
+    // The legacy runs of every page, in order, with UTF-8 between them.
+    std::vector<PageStretch> legacy;
+    for (const auto& [page, marks] : byPage_) {
+        std::size_t at = position;
+        for (const MovingStretches::Run& run : marks.runsIn(position, length)) {
+            if (run.marked)
+                legacy.push_back({at, run.length, page});
+            at += run.length;
+        }
+    }
+    std::sort(legacy.begin(), legacy.end(), [](const PageStretch& x, const PageStretch& y) { return x.start < y.start; });
+    std::vector<PageRun> runs;
+    const auto add = [&](std::size_t runLength, CodePage page) {
+        if (runLength == 0)
+            return;
+        if (!runs.empty() && runs.back().page == page)
+            runs.back().length += runLength;
+        else
+            runs.push_back({runLength, page});
+    };
+    std::size_t at = position;
+    for (const PageStretch& stretch : legacy) {
+        add(stretch.start - at, CodePage::Utf8);
+        add(stretch.length, stretch.page);
+        at = stretch.start + stretch.length;
+    }
+    add(position + length - at, CodePage::Utf8);
+    return runs;
+}
+
+std::vector<PageStretch> PagedStretches::stretches() const
+{
+    std::vector<PageStretch> all;
+    for (const auto& [page, marks] : byPage_) {
+        const std::vector<TextStretch> ofPage = marks.stretches();
+        const auto middle = static_cast<std::ptrdiff_t>(all.size());
+        for (const TextStretch& stretch : ofPage)
+            all.push_back({stretch.start, stretch.length, page});
+        std::inplace_merge(all.begin(), all.begin() + middle, all.end(),
+                           [](const PageStretch& x, const PageStretch& y) { return x.start < y.start; });
+    }
+    return all;
+}
+
+std::vector<CodePage> PagedStretches::pages() const
+{
+    std::vector<CodePage> held;
+    for (const CodePage page : allCodePages)
+        for (const auto& [each, marks] : byPage_)
+            if (each == page && !marks.empty())
+                held.push_back(page);
+    return held;
+}
+
+}  // namespace velquor

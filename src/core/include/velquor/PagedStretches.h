@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The stretches of a text that are in a legacy code page, each with its
+// page, kept through the text's edits as MovingStretches keeps marks: one
+// set of marks for each page the text holds, so that two lines in different
+// pages side by side stay two stretches, and an edit costs as little as it
+// does with one page. Text outside every stretch is UTF-8.
+
+#include "velquor/CodePage.h"
+#include "velquor/MixedLines.h"
+#include "velquor/MovingStretches.h"
+
+#include <cstddef>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace velquor {
+
+// A run of text in one code page, in a row of them.
+struct PageRun {
+    std::size_t length = 0;
+    CodePage page = CodePage::Utf8;
+    friend bool operator==(const PageRun&, const PageRun&) = default;
+};
+
+class PagedStretches {
+public:
+    void clear() { byPage_.clear(); }
+    // Stretches of text that has just been put at the end: each at offset
+    // plus its start, in order, none before a stretch given earlier.
+    void append(std::size_t offset, std::span<const PageStretch> stretches);
+    // Room for inserting runs, so that insert cannot fail for memory
+    // halfway (erase never needs any).
+    void reserve(std::span<const PageRun> runs);
+    // Text put in at position, run by run in the pages given.
+    void insert(std::size_t position, std::span<const PageRun> runs);
+    // length bytes taken out at position.
+    void erase(std::size_t position, std::size_t length);
+
+    // The page of the byte at position.
+    CodePage pageAt(std::size_t position) const;
+    // The runs of text from position on, as far as length reaches: none
+    // empty, no two in a row in the same page.
+    std::vector<PageRun> runsIn(std::size_t position, std::size_t length) const;
+    // Every stretch, in order.
+    std::vector<PageStretch> stretches() const;
+    // The legacy pages the text holds, in the order of allCodePages.
+    std::vector<CodePage> pages() const;
+
+private:
+    MovingStretches* find(CodePage page);
+    std::vector<std::pair<CodePage, MovingStretches>> byPage_;
+};
+
+}  // namespace velquor
