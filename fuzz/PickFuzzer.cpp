@@ -134,8 +134,8 @@ void checkMixedReading(std::string_view text, std::string_view typed)
         std::size_t characters = 0;
         if (!wellFormedUtf8(shown.text.view(), characters))
             fail("a mixed list's text is not well-formed UTF-8");
-        if (velquor::mixedDisplaySize(text, prior) != shown.text.size())
-            fail("a mixed list's room is not the size of its text");
+        if (velquor::mixedDisplaySize(text) > shown.text.size())
+            fail("a mixed list's room is more than its text");
         const velquor::PageStretch* previous = nullptr;
         for (const velquor::PageStretch& stretch : shown.legacy) {
             const std::size_t after = previous ? previous->start + previous->length : 0;

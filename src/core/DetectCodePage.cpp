@@ -168,57 +168,40 @@ struct Pair {
 // What the judge counts in a sample.
 struct Counts {
     // The adjacent pairs that hold an upper-half byte (pairs of ASCII bytes
-    // read the same in every code page and tell nothing).
+    // read the same in every code page and tell nothing), in no order, the
+    // same pair more than once in a short sample: a sum needs neither.
     std::vector<Pair> pairs;
     // Each upper-half byte that stands alone as a word on a line whose other
     // words are Latin, as often as it does: "non \xE8 stata" is Italian "è",
     // not the Russian "и" among English words.
     std::vector<unsigned char> loneAmongLatin;
+    // The lone bytes of the line being counted.
+    std::vector<unsigned char> lone;
 };
 
-// The pairs of a sample that hold an upper-half byte, counted. A line is
-// judged on its own for each line of a mixed list shown, so a short sample
-// keeps its few pairs in a list rather than clearing a table of every pair.
-class PairTally {
-public:
-    explicit PairTally(std::size_t sampleSize) : dense_(sampleSize > sparseLimit)
-    {
-        if (dense_)
-            table_.assign(std::size_t{byteKinds} * byteKinds, 0);
-    }
-    void add(unsigned first, unsigned second)
-    {
+// A sample longer than this has its pairs counted in a table of every pair;
+// a shorter one lists them as they come. A line of a mixed list is judged on
+// its own, a million times for a big pick: clearing the table for each
+// would cost more than the judgement.
+constexpr std::size_t listedPairsLimit = 4096;
+
+// Counts sample into counts, whose memory it reuses.
+void countsOf(std::string_view sample, Counts& counts)
+{
+    counts.pairs.clear();
+    counts.loneAmongLatin.clear();
+    counts.lone.clear();
+    std::vector<std::uint32_t> table;
+    if (sample.size() > listedPairsLimit)
+        table.assign(std::size_t{byteKinds} * byteKinds, 0);
+    const auto add = [&](unsigned first, unsigned second) {
         if (first < firstHigh && second < firstHigh)
             return;
-        if (dense_)
-            ++table_[first * byteKinds + second];
+        if (table.empty())
+            counts.pairs.push_back({static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second), 1});
         else
-            list_.push_back({static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second), 1});
-    }
-    void moveInto(std::vector<Pair>& pairs)
-    {
-        if (dense_) {
-            for (unsigned first = 0; first < byteKinds; ++first)
-                for (unsigned second = 0; second < byteKinds; ++second)
-                    if (const std::uint32_t n = table_[first * byteKinds + second])
-                        pairs.push_back({static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second), n});
-            return;
-        }
-        // A sum over the pairs needs them neither merged nor in order.
-        pairs = std::move(list_);
-    }
-
-private:
-    static constexpr std::size_t sparseLimit = 4096;
-    bool dense_;
-    std::vector<std::uint32_t> table_;
-    std::vector<Pair> list_;
-};
-
-Counts countsOf(std::string_view sample)
-{
-    Counts counts;
-    PairTally pairs(sample.size());
+            ++table[first * byteKinds + second];
+    };
     unsigned previous = asciiEdge;
     // The words of the line so far: a word is a run of ASCII letters and
     // upper-half bytes.
@@ -227,27 +210,26 @@ Counts countsOf(std::string_view sample)
     unsigned char wordHighByte = 0;
     bool latinWord = false;
     bool highWord = false;
-    std::vector<unsigned char> lone;
     const auto endWord = [&] {
         if (wordHigh == 0 && wordAscii >= 2)
             latinWord = true;
         else if (wordAscii == 0 && wordHigh >= 2)
             highWord = true;
         else if (wordAscii == 0 && wordHigh == 1)
-            lone.push_back(wordHighByte);
+            counts.lone.push_back(wordHighByte);
         wordAscii = wordHigh = 0;
     };
     const auto endLine = [&] {
         endWord();
         if (latinWord && !highWord)
-            counts.loneAmongLatin.insert(counts.loneAmongLatin.end(), lone.begin(), lone.end());
-        lone.clear();
+            counts.loneAmongLatin.insert(counts.loneAmongLatin.end(), counts.lone.begin(), counts.lone.end());
+        counts.lone.clear();
         latinWord = highWord = false;
     };
     for (const char c : sample) {
         const auto b = static_cast<unsigned char>(c);
         const unsigned kind = byteKindOf(b);
-        pairs.add(previous, kind);
+        add(previous, kind);
         previous = kind;
         if (b == '\n' || b == '\r') {
             endLine();
@@ -261,8 +243,20 @@ Counts countsOf(std::string_view sample)
         }
     }
     endLine();
-    pairs.add(previous, asciiEdge);
-    pairs.moveInto(counts.pairs);
+    add(previous, asciiEdge);
+    if (!table.empty())
+        for (unsigned first = 0; first < byteKinds; ++first)
+            for (unsigned second = 0; second < byteKinds; ++second)
+                if (const std::uint32_t n = table[first * byteKinds + second])
+                    counts.pairs.push_back({static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second), n});
+}
+
+// The counts of sample, in memory of this thread's that the next count on
+// it reuses.
+const Counts& countsOf(std::string_view sample)
+{
+    thread_local Counts counts;
+    countsOf(sample, counts);
     return counts;
 }
 
@@ -309,6 +303,10 @@ struct PageCosts {
     CodePage page = CodePage::Utf8;
     // [language][first * byteKinds + second]
     std::vector<std::vector<std::uint16_t>> languages;
+    // Each pair's least cost over the languages: what a sample costs in any
+    // of them is at least its sum, so that a page that reads the sample
+    // badly in every language is dropped after one look at each pair.
+    std::vector<std::uint16_t> least;
     // The cost of each upper-half byte standing alone among Latin words: a
     // Cyrillic letter there is a Latin accented letter in another page, as
     // one beside a Latin letter is.
@@ -340,6 +338,10 @@ PageCosts pageCostsOf(CodePage page, const Readings& readings)
     } else {
         costs.languages.push_back(pairCostsOf(readings, letterPairs::western, letterPairs::westernSymbols));
     }
+    costs.least = costs.languages.front();
+    for (const std::vector<std::uint16_t>& language : costs.languages)
+        for (std::size_t i = 0; i < language.size(); ++i)
+            costs.least[i] = std::min(costs.least[i], language[i]);
     return costs;
 }
 
@@ -351,14 +353,31 @@ std::uint64_t costOf(const Counts& counts, const PageCosts& page, std::uint64_t 
     std::uint64_t lone = 0;
     for (const unsigned char b : counts.loneAmongLatin)
         lone += page.loneAmongLatin[b - 0x80];
+    if (page.languages.size() > 1) {
+        std::uint64_t atLeast = lone;
+        for (const Pair& pair : counts.pairs) {
+            atLeast += std::uint64_t(page.least[pair.first * byteKinds + pair.second]) * pair.count;
+            if (atLeast > bound)
+                return atLeast;
+        }
+    }
+    // The language that read the last sample best first: the lines of a
+    // list are mostly in one, and once it is summed the others stop early.
+    thread_local std::size_t lastBest = 0;
+    const std::size_t languages = page.languages.size();
+    const std::size_t first = lastBest < languages ? lastBest : 0;
     std::uint64_t best = UINT64_MAX;
-    for (const std::vector<std::uint16_t>& language : page.languages) {
+    for (std::size_t n = 0; n < languages; ++n) {
+        const std::size_t index = (first + n) % languages;
+        const std::vector<std::uint16_t>& language = page.languages[index];
         std::uint64_t cost = lone;
         for (const Pair& pair : counts.pairs) {
             cost += std::uint64_t(language[pair.first * byteKinds + pair.second]) * pair.count;
             if (cost > bound)
                 break;
         }
+        if (cost < best && cost <= bound)
+            lastBest = index;
         best = std::min(best, cost);
         bound = std::min(bound, best);
     }
@@ -415,7 +434,7 @@ std::uint64_t pairsOf(const Counts& counts)
 // Whether lines read as words in page.
 bool wordsIn(std::string_view lines, CodePage page)
 {
-    const Counts counts = countsOf(lines);
+    const Counts& counts = countsOf(lines);
     const std::uint64_t bound = pairsOf(counts) * wordsCost;
     if (page == CodePage::Windows1252)
         return costOf(counts, westernPage(), bound) <= bound;
@@ -429,7 +448,7 @@ Guess guessLegacy(std::string_view lines, std::optional<CodePage> preferred)
 {
     const std::array<PageCosts, cyrillicCandidates.size()>& cyrillic = cyrillicPages();
     lines = lines.substr(0, std::min(lines.size(), sampleLimit));
-    const Counts counts = countsOf(lines);
+    const Counts& counts = countsOf(lines);
     // The preferred page first: what it costs bounds the others, and a page
     // that cannot come within doubt of the best is not summed to the end.
     std::array<std::uint64_t, cyrillicCandidates.size()> costs{};

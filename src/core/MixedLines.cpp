@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "velquor/MixedLines.h"
 
+#include "Parallel.h"
 #include "PiecePipeline.h"
 #include "TranscodeInto.h"
 #include "Utf8.h"
@@ -65,6 +66,39 @@ char* encodeStretches(std::string_view display, std::size_t from, std::size_t to
     return out;
 }
 
+// Adds a stretch after the others, joined to the last when it goes on in
+// the same page.
+void addStretch(std::vector<PageStretch>& legacy, PageStretch stretch)
+{
+    PageStretch* const last = legacy.empty() ? nullptr : &legacy.back();
+    if (last && last->page == stretch.page && last->start + last->length == stretch.start)
+        last->length += stretch.length;
+    else
+        legacy.push_back(stretch);
+}
+
+// Shows bytes (whole lines) line by line into out, which has room for them,
+// adding the legacy stretches at their places from out on. Returns the end
+// of what it wrote.
+char* linesToDisplay(std::string_view bytes, CodePage prior, char* const out, std::vector<PageStretch>& legacy)
+{
+    char* end = out;
+    walkLines(
+        bytes,
+        [&](std::size_t from, std::size_t to) {
+            std::memcpy(end, bytes.data() + from, to - from);
+            end += to - from;
+        },
+        [&](std::size_t lineStart, std::size_t contentEnd, std::size_t next) {
+            const CodePage page = linePage(bytes.substr(lineStart, contentEnd - lineStart), prior);
+            const auto at = static_cast<std::size_t>(end - out);
+            end = detail::toDisplayInto(bytes.substr(lineStart, next - lineStart), page, end);
+            if (page != CodePage::Utf8)
+                addStretch(legacy, {at, static_cast<std::size_t>(end - out) - at, page});
+        });
+    return end;
+}
+
 }  // namespace
 
 MixedDisplay mixedToDisplay(std::string_view bytes, CodePage prior)
@@ -80,40 +114,55 @@ void mixedToDisplay(std::string_view bytes, CodePage prior, MixedDisplay& displa
     display.legacy.clear();
     display.text.reserve(bytes.size() * detail::maxDisplayBytesPerByte + 2);
     char* const start = display.text.end();
-    char* out = start;
-    walkLines(
-        bytes,
-        [&](std::size_t from, std::size_t to) {
-            std::memcpy(out, bytes.data() + from, to - from);
-            out += to - from;
-        },
-        [&](std::size_t lineStart, std::size_t contentEnd, std::size_t next) {
-            const CodePage page = linePage(bytes.substr(lineStart, contentEnd - lineStart), prior);
-            const auto at = static_cast<std::size_t>(out - start);
-            out = detail::toDisplayInto(bytes.substr(lineStart, next - lineStart), page, out);
-            if (page == CodePage::Utf8)
-                return;
-            const auto length = static_cast<std::size_t>(out - start) - at;
-            PageStretch* const last = display.legacy.empty() ? nullptr : &display.legacy.back();
-            if (last && last->page == page && last->start + last->length == at)
-                last->length += length;
-            else
-                display.legacy.push_back({at, length, page});
-        });
+    // A big piece is shown on every core, in parts cut between lines: each
+    // legacy line's page is judged on its own, which costs more than the
+    // rest of the show. The first part goes straight into the text, the
+    // others into memory of their own, kept for the next piece, and then
+    // after it.
+    const std::size_t threads = threadsFor(bytes.size());
+    std::vector<std::size_t> cuts(threads + 1, bytes.size());
+    cuts[0] = 0;
+    for (std::size_t i = 1; i < threads; ++i)
+        cuts[i] = std::max(cuts[i - 1], nextLineStart(bytes, bytes.size() / threads * i));
+    display.parts.resize(threads - 1);
+    std::size_t firstEnd = 0;
+    runOnThreads(threads, [&](std::size_t index) {
+        const std::string_view part = bytes.substr(cuts[index], cuts[index + 1] - cuts[index]);
+        if (index == 0) {
+            firstEnd = static_cast<std::size_t>(linesToDisplay(part, prior, start, display.legacy) - start);
+            return;
+        }
+        MixedDisplay& into = display.parts[index - 1];
+        into.text.clear();
+        into.legacy.clear();
+        into.text.reserve(part.size() * detail::maxDisplayBytesPerByte + 2);
+        into.text.commit(static_cast<std::size_t>(linesToDisplay(part, prior, into.text.end(), into.legacy)
+                                                  - into.text.end()));
+    });
+    char* out = start + firstEnd;
+    for (const MixedDisplay& part : display.parts) {
+        const auto offset = static_cast<std::size_t>(out - start);
+        std::memcpy(out, part.text.data(), part.text.size());
+        out += part.text.size();
+        for (const PageStretch& stretch : part.legacy)
+            addStretch(display.legacy, {offset + stretch.start, stretch.length, stretch.page});
+    }
     display.text.commit(static_cast<std::size_t>(out - start));
 }
 
-std::size_t mixedDisplaySize(std::string_view bytes, CodePage prior)
+std::size_t mixedDisplaySize(std::string_view bytes)
 {
+    // Without judging a line's page, which costs more than showing it: a
+    // UTF-8 line's stray byte becomes a mark of three bytes, and a line in
+    // any single-byte page makes two bytes or more of each upper-half byte.
     std::size_t size = 0;
     walkLines(
         bytes, [&](std::size_t from, std::size_t to) { size += to - from; },
         [&](std::size_t lineStart, std::size_t contentEnd, std::size_t next) {
             const std::string_view line = bytes.substr(lineStart, contentEnd - lineStart);
-            const CodePage page = linePage(line, prior);
-            size += next - contentEnd
-                    + (page == CodePage::Utf8 ? line.size() + 2 * detail::strayCount(line)
-                                              : displaySizeHint(line, page));
+            const auto high = static_cast<std::size_t>(
+                std::count_if(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+            size += next - lineStart + std::min(2 * detail::strayCount(line), high);
         });
     return size;
 }

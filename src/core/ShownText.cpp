@@ -8,7 +8,7 @@ namespace velquor {
 
 std::size_t shownSizeHint(std::string_view bytes, Reading reading)
 {
-    return reading.byLine ? mixedDisplaySize(bytes, reading.codePage) : displaySizeHint(bytes, reading.codePage);
+    return reading.byLine ? mixedDisplaySize(bytes) : displaySizeHint(bytes, reading.codePage);
 }
 
 namespace {

@@ -47,7 +47,7 @@ Shown show(std::string_view bytes, CodePage prior)
 {
     const velquor::MixedDisplay display = velquor::mixedToDisplay(bytes, prior);
     Shown shown{std::string(display.text.view()), {}, {}};
-    EXPECT_EQ(velquor::mixedDisplaySize(bytes, prior), shown.text.size()) << "the box's room is not the text's size";
+    EXPECT_LE(velquor::mixedDisplaySize(bytes), shown.text.size()) << "the box's room is more than the text";
     for (const PageStretch& s : display.legacy) {
         shown.legacyText.push_back(shown.text.substr(s.start, s.length));
         shown.pages.push_back(s.page);

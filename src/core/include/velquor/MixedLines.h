@@ -42,6 +42,8 @@ struct PageStretch {
 struct MixedDisplay {
     ByteBuffer text;
     std::vector<PageStretch> legacy;
+    // Parts of a big piece shown on other threads, kept for the next piece.
+    std::vector<MixedDisplay> parts;
 };
 
 // The list's bytes read line by line, prior deciding a line's page in doubt.
@@ -51,8 +53,10 @@ MixedDisplay mixedToDisplay(std::string_view bytes, CodePage prior);
 // memory costs more than the conversion, for a list shown piece by piece.
 void mixedToDisplay(std::string_view bytes, CodePage prior, MixedDisplay& into);
 
-// How many bytes of text mixedToDisplay makes of bytes, exactly.
-std::size_t mixedDisplaySize(std::string_view bytes, CodePage prior);
+// How many bytes of text mixedToDisplay makes of bytes at least, whatever
+// page decides in doubt: exactly as many for lines of letters and UTF-8
+// lines (signs, box drawing and unassigned bytes of a legacy line make more).
+std::size_t mixedDisplaySize(std::string_view bytes);
 
 // The box's text back as the list's bytes: each legacy stretch through its
 // page (a character the page lacks becomes "?"), the rest as UTF-8 with its
