@@ -35,7 +35,52 @@ const std::string zhukovWithStray = "Жуков Илья <yu98\xC8@inbox.ru>";
 // Two UTF-8 lines, two Windows-1251 lines, in turn.
 const std::string fourLines = ivanUtf8 + "\r\n" + anna1251 + "\r\n" + petrUtf8 + "\r\n" + olga1251 + "\r\n";
 
+std::string in(std::string_view utf8, CodePage page)
+{
+    return *reference::convert(utf8, velquor::CodePage::Utf8, page);
+}
+
+// A line of a list: its letters, and the code page its bytes are in.
+struct ListLine {
+    std::string letters;
+    CodePage page;
+};
+
+// A list of the shapes merged lists come in: every line a name and an
+// address, one in five an "Ирина", the line's page chosen by pageOf(index).
+template <typename PageOf>
+std::vector<ListLine> namesList(int count, PageOf pageOf)
+{
+    const char* const surnames[] = {"Петрова", "Сидорова", "Кузнецова", "Орлова", "Зайцева", "Лисина", "Новикова"};
+    std::vector<ListLine> lines;
+    for (int i = 0; i < count; ++i) {
+        const std::string first = i % 5 == 0 ? "Ирина" : "Ольга";
+        lines.push_back({first + " " + surnames[i % 7] + " <user" + std::to_string(i) + "@mail.ru>", pageOf(i)});
+    }
+    return lines;
+}
+
+std::string bytesOf(const std::vector<ListLine>& lines, const std::string& only = {})
+{
+    std::string bytes;
+    for (const ListLine& line : lines)
+        if (only.empty() || line.letters.find(only) != std::string::npos)
+            bytes += in(line.letters, line.page) + "\r\n";
+    return bytes;
+}
+
+std::string lettersOf(const std::vector<ListLine>& lines, const std::string& only)
+{
+    std::string letters;
+    for (const ListLine& line : lines)
+        if (line.letters.find(only) != std::string::npos)
+            letters += line.letters + "\r\n";
+    return letters;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(std::vector<ListLine>)
 
 class MixedListTest : public QObject, WindowFixture {
     Q_OBJECT
@@ -211,6 +256,80 @@ private slots:
         save(q(saved), dialogs);
         QCOMPARE(boxes.shown, 0);
         QCOMPARE(TempDir::read(saved), edited);
+    }
+
+    // Lists merged from any number of sources, in any share: a Cyrillic name
+    // typed finds every line that holds it in its own page, the letters
+    // read, three lines joined keep each one's bytes and undo parts them,
+    // and the menu names what the box holds.
+    void everyLineInItsOwnPage_data()
+    {
+        QTest::addColumn<std::vector<ListLine>>("lines");
+        QTest::addColumn<QString>("reading");
+        const CodePage utf8 = CodePage::Utf8;
+        const CodePage cp1251 = CodePage::Windows1251;
+        const CodePage koi8r = CodePage::Koi8R;
+        QTest::newRow("UTF-8 with 2 % of its lines in Windows-1251")
+            << namesList(500, [&](int i) { return i % 50 == 5 ? cp1251 : utf8; }) << "UTF-8 + Windows-1251";
+        QTest::newRow("Windows-1251 with 2 % of its lines in UTF-8")
+            << namesList(500, [&](int i) { return i % 50 == 5 ? utf8 : cp1251; }) << "UTF-8 + Windows-1251";
+        QTest::newRow("three sources, a third each")
+            << namesList(300, [&](int i) { return i % 3 == 0 ? utf8 : i % 3 == 1 ? cp1251 : koi8r; })
+            << "UTF-8 + Windows-1251 + KOI8-R";
+        QTest::newRow("one KOI8-R line among 3,000 UTF-8 lines")
+            << namesList(3000, [&](int i) { return i == 2345 ? koi8r : utf8; }) << "UTF-8 + KOI8-R";
+    }
+    void everyLineInItsOwnPage()
+    {
+        QFETCH(std::vector<ListLine>, lines);
+        QFETCH(QString, reading);
+        DialogAnswers dialogs;
+        MessageBoxWatcher boxes;
+        open(q(dir->write("list.txt", bytesOf(lines))), dialogs);
+        QVERIFY(form->ComboBox1->session().readByLine());
+
+        const std::string picked = bytesOf(lines, "Ирина");
+        QCOMPARE(pick(QStringLiteral("Ирина")), picked);
+        QCOMPARE(box()->text(), QString::fromStdString(lettersOf(lines, "Ирина")));
+        QMenu* pages = codePageMenu();
+        QVERIFY(pages);
+        QStringList checked;
+        for (QAction* item : pages->actions())
+            if (item->isChecked())
+                checked << item->text();
+        QCOMPARE(checked, QStringList{reading});
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+
+        // The first three lines joined into one: each part keeps its bytes.
+        box()->setFocus();
+        pressInBox({{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_End}, {Qt::Key_Delete}, {Qt::Key_End}, {Qt::Key_Delete}});
+        std::string joined = picked;
+        for (int i = 0; i < 2; ++i)
+            joined.erase(joined.find("\r\n"), 2);
+        QCOMPARE(QByteArray::fromStdString(boxBytes()).toHex(' '), QByteArray::fromStdString(joined).toHex(' '));
+        pressInBox({{Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier}});
+        QCOMPARE(boxBytes(), picked);
+
+        const std::string saved = dir->file("saved.txt");
+        save(q(saved), dialogs);
+        QCOMPARE(boxes.shown, 0);
+        QCOMPARE(TempDir::read(saved), picked);
+    }
+
+    // Bytes that read as no words in any page stay byte marks, line by line
+    // too.
+    void bytesOfNoLanguageStayMarks()
+    {
+        DialogAnswers dialogs;
+        const std::string list = "Ирина Петрова <ira@mail.ru>\r\n\x9C\x8A\xFE\xB1\x9D\x8F\r\nОльга <o@bk.ru>\r\n";
+        open(q(dir->write("list.txt", list)), dialogs);
+        QCOMPARE(pick(QStringLiteral("Ирина")), "Ирина Петрова <ira@mail.ru>\r\n"s);
+        const std::string_view parts[] = {list};
+        box()->SetBytesByLine(parts, CodePage::Windows1251);
+        QCOMPARE(box()->text(), QStringLiteral("Ирина Петрова <ira@mail.ru>\r\n\uF79C\uF78A\uF7FE\uF7B1\uF79D\uF78F\r\n"
+                                               "Ольга <o@bk.ru>\r\n"));
+        QCOMPARE(boxBytes(), list);
     }
 
     void theMenuShowsTheReadingAndLeavesIt()
