@@ -575,33 +575,59 @@ struct NamedListDetection {
 
 NamedListDetection measureNamedListDetection(const Options& options)
 {
-    struct Page {
-        velquor::CodePage page;
+    using velquor::CodePage;
+    struct Shape {
         const char* slug;
+        const char* name;
+        std::function<CodePage(std::size_t)> pageOfName;
+        velquor::CodePageJudgement expected;
+    };
+    const auto all = [](CodePage page) { return [page](std::size_t) { return page; }; };
+    const Shape shapes[] = {
+        {"utf8", "names in UTF-8", all(CodePage::Utf8), {CodePage::Utf8, std::nullopt}},
+        {"1251", "names in Windows-1251", all(CodePage::Windows1251), {CodePage::Windows1251, std::nullopt}},
+        {"koi8r", "names in KOI8-R", all(CodePage::Koi8R), {CodePage::Koi8R, std::nullopt}},
+        {"utf8_2pct_1251",
+         "names in UTF-8, 2 % in 1251",
+         [](std::size_t i) { return i % 50 == 7 ? CodePage::Windows1251 : CodePage::Utf8; },
+         {CodePage::Utf8, CodePage::Windows1251}},
+        {"three_sources",
+         "names, UTF-8/1251/KOI8-R",
+         [](std::size_t i) {
+             return i % 3 == 0 ? CodePage::Utf8 : i % 3 == 1 ? CodePage::Windows1251 : CodePage::Koi8R;
+         },
+         {CodePage::Windows1251, CodePage::Windows1251}},
     };
     NamedListDetection result;
-    for (const Page p : {Page{velquor::CodePage::Utf8, "utf8"}, Page{velquor::CodePage::Windows1251, "1251"},
-                         Page{velquor::CodePage::Koi8R, "koi8r"}}) {
+    double utf8OpenAndJudge = 0;
+    for (const Shape& shape : shapes) {
         const std::string path =
-            options.dir + "/velquor-bench-" + std::to_string(options.lines) + "-names-" + p.slug + ".txt";
+            options.dir + "/velquor-bench-" + std::to_string(options.lines) + "-names-" + shape.slug + ".txt";
         if (!std::filesystem::exists(path)) {
             std::fprintf(stderr, "generating %s ...\n", path.c_str());
-            bench::writeNamedList(path, options.lines, p.page);
+            bench::writeNamedList(path, options.lines, shape.pageOfName);
         }
         velquor::SourceText named;
         const Timing open = measure(options.repeat, [&] {
             named = {};
             named = velquor::SourceText::load(path);
         });
-        velquor::CodePage detected = velquor::CodePage::Utf8;
-        const Timing detect = measure(options.repeat, [&] { detected = velquor::detectCodePage(named.text()); });
-        const std::string name = std::string("names in ") + velquor::codePageName(p.page);
-        row(("open, " + name).c_str(), open);
-        row(("detect, " + name).c_str(), detect);
-        std::printf("| %-34s | %9.1f MB, detected %s |\n", name.c_str(), named.raw().size() / 1e6,
-                    velquor::codePageName(detected));
-        result.ratios.emplace_back("detect/open_names_" + std::string(p.slug), detect.median / open.median);
-        result.allRight &= detected == p.page;
+        velquor::CodePageJudgement judged;
+        const Timing detect = measure(options.repeat, [&] { judged = velquor::judgeCodePage(named.text()); });
+        row((std::string("open, ") + shape.name).c_str(), open);
+        row((std::string("detect, ") + shape.name).c_str(), detect);
+        std::printf("| %-34s | %9.1f MB, read %s%s |\n", shape.name, named.raw().size() / 1e6,
+                    judged.byLine ? "line by line, " : "", velquor::codePageName(judged.byLine.value_or(judged.page)));
+        result.ratios.emplace_back("detect/open_names_" + std::string(shape.slug), detect.median / open.median);
+        if (utf8OpenAndJudge == 0)
+            utf8OpenAndJudge = open.median + detect.median;
+        else
+            result.ratios.emplace_back("open_detect_names_" + std::string(shape.slug) + "/open_detect_names_utf8",
+                                       (open.median + detect.median) / utf8OpenAndJudge);
+        // Line by line, each line's page is its own: the list's only decides in doubt.
+        const bool right = judged.byLine.has_value() == shape.expected.byLine.has_value()
+                           && (judged.byLine || judged.page == shape.expected.page);
+        result.allRight &= right;
     }
     return result;
 }
@@ -814,9 +840,11 @@ int main(int argc, char** argv)
     box.Clear();
     std::string namePickedUtf8;
     std::string namePickedThree;
-    const Timing pickNameUtf8 = measure(r, [&] { namePickedUtf8 = pickLineByLine(russianUtf8, "Иванов", velquor::CodePage::Windows1251); });
+    const Timing pickNameUtf8 =
+        measure(r, [&] { namePickedUtf8 = pickLineByLine(russianUtf8, "Иванов", velquor::CodePage::Windows1251); });
     row("pick \"Иванов\" of it, UTF-8", pickNameUtf8);
-    const Timing pickNameThree = measure(r, [&] { namePickedThree = pickLineByLine(russianThree, "Иванов", velquor::CodePage::Windows1251); });
+    const Timing pickNameThree =
+        measure(r, [&] { namePickedThree = pickLineByLine(russianThree, "Иванов", velquor::CodePage::Windows1251); });
     row("pick \"Иванов\" of it, three sources", pickNameThree);
     const auto linesOf = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
     const bool sameLinesPicked = linesOf(namePickedUtf8) == linesOf(namePickedThree);

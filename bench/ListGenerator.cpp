@@ -95,10 +95,17 @@ void writeList(const std::string& path, std::uint64_t lines) { writeLines(path, 
 
 void writeNamedList(const std::string& path, std::uint64_t lines, velquor::CodePage page)
 {
+    writeNamedList(path, lines, [page](std::size_t) { return page; });
+}
+
+void writeNamedList(const std::string& path, std::uint64_t lines,
+                    const std::function<velquor::CodePage(std::size_t)>& pageOfName)
+{
     std::vector<std::string> names;
     for (const std::string_view surname : surnames)
         for (const std::string_view given : givenNames)
-            names.push_back(*velquor::encodeStrict(std::string(surname) + ' ' + std::string(given), page));
+            names.push_back(
+                *velquor::encodeStrict(std::string(surname) + ' ' + std::string(given), pageOfName(names.size())));
     writeLines(path, lines, names);
 }
 

@@ -7,6 +7,7 @@
 #include <velquor/CodePage.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace bench {
@@ -21,6 +22,10 @@ void writeList(const std::string& path, std::uint64_t lines);
 // ninth line, as in lists merged from address books, in UTF-8 or a
 // single-byte code page.
 void writeNamedList(const std::string& path, std::uint64_t lines, velquor::CodePage page);
+// The same with each name in the page pageOfName gives its index, as in a
+// list merged from sources in several pages.
+void writeNamedList(const std::string& path, std::uint64_t lines,
+                    const std::function<velquor::CodePage(std::size_t)>& pageOfName);
 
 // A list of about `bytes` bytes in which every line holds "@mail.ru".
 void writeAllRuList(const std::string& path, std::uint64_t bytes);

@@ -148,10 +148,10 @@ void checkMixedReading(std::string_view text, std::string_view typed)
         if (save(shown.text.view(), shown.legacy) != text)
             fail("a mixed list's bytes do not come back from the box");
         // Text that never went through the box, in stretches of two pages.
-        const velquor::PageStretch halves[] = {{0, typed.size() / 2, prior},
-                                               {typed.size() / 2, typed.size() - typed.size() / 2,
-                                                prior == velquor::CodePage::Koi8R ? velquor::CodePage::Dos866
-                                                                                  : velquor::CodePage::Koi8R}};
+        const velquor::PageStretch halves[] = {
+            {0, typed.size() / 2, prior},
+            {typed.size() / 2, typed.size() - typed.size() / 2,
+             prior == velquor::CodePage::Koi8R ? velquor::CodePage::Dos866 : velquor::CodePage::Koi8R}};
         save(typed, halves);
 
         const velquor::FragmentSearch search = velquor::fragmentSearch(typed, prior, true);

@@ -407,9 +407,9 @@ const std::array<PageCosts, cyrillicCandidates.size()>& cyrillicPages()
     static const auto pages = [] {
         std::array<PageCosts, cyrillicCandidates.size()> costs;
         for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i)
-            costs[i] = pageCostsOf(cyrillicCandidates[i].page,
-                                   readingsOf(*cyrillicCandidates[i].upperHalf, letterPairs::cyrillicLetters,
-                                              cyrillicLower, false));
+            costs[i] =
+                pageCostsOf(cyrillicCandidates[i].page, readingsOf(*cyrillicCandidates[i].upperHalf,
+                                                                   letterPairs::cyrillicLetters, cyrillicLower, false));
         return costs;
     }();
     return pages;
@@ -482,8 +482,7 @@ Guess guessLegacy(std::string_view lines, std::optional<CodePage> preferred)
     // and Cyrillic ones, where Western is preferred, only when they plainly
     // read better than Latin.
     const bool westernPreferred = preferred == CodePage::Windows1252;
-    const std::uint64_t western =
-        costOf(counts, westernPage(), westernPreferred ? plus(best, westernDoubt) : best);
+    const std::uint64_t western = costOf(counts, westernPage(), westernPreferred ? plus(best, westernDoubt) : best);
     const bool westernWins = westernPreferred ? western <= plus(best, westernDoubt) : western + westernDoubt < best;
     if (westernWins)
         return {CodePage::Windows1252, western <= pairs * wordsCost, true};

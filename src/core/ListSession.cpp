@@ -28,8 +28,8 @@ PickJob::PickJob(std::shared_ptr<const SourceText> source, Reading reading, Frag
 PickedLines PickJob::run(Progress* progress) const
 {
     const std::string_view text = source_->text();
-    return PickedLines(
-        pickLineParts(text, search_.forms, pickThreads(text.size()), progress, search_.lineHolds), reading_);
+    return PickedLines(pickLineParts(text, search_.forms, pickThreads(text.size()), progress, search_.lineHolds),
+                       reading_);
 }
 
 ListSession::ListSession() : source_(std::make_shared<const SourceText>()) {}

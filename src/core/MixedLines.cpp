@@ -136,8 +136,8 @@ void mixedToDisplay(std::string_view bytes, CodePage prior, MixedDisplay& displa
         into.text.clear();
         into.legacy.clear();
         into.text.reserve(part.size() * detail::maxDisplayBytesPerByte + 2);
-        into.text.commit(static_cast<std::size_t>(linesToDisplay(part, prior, into.text.end(), into.legacy)
-                                                  - into.text.end()));
+        into.text.commit(
+            static_cast<std::size_t>(linesToDisplay(part, prior, into.text.end(), into.legacy) - into.text.end()));
     });
     char* out = start + firstEnd;
     for (const MixedDisplay& part : display.parts) {
@@ -228,7 +228,8 @@ FragmentSearch fragmentSearch(std::string_view typed, CodePage page, bool byLine
         if (std::find(search.forms.begin(), search.forms.end(), form) == search.forms.end())
             search.forms.push_back(form);
     // ASCII reads the same in every page: any line that holds it holds it.
-    const bool ascii = std::all_of(typed.begin(), typed.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(typed.begin(), typed.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii || search.forms.empty())
         return search;
     search.lineHolds = [formOf = std::move(formOf), page](std::string_view line) {

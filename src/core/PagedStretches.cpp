@@ -77,7 +77,8 @@ std::vector<PageRun> PagedStretches::runsIn(std::size_t position, std::size_t le
             at += run.length;
         }
     }
-    std::sort(legacy.begin(), legacy.end(), [](const PageStretch& x, const PageStretch& y) { return x.start < y.start; });
+    std::sort(legacy.begin(), legacy.end(),
+              [](const PageStretch& x, const PageStretch& y) { return x.start < y.start; });
     std::vector<PageRun> runs;
     const auto add = [&](std::size_t runLength, CodePage page) {
         if (runLength == 0)

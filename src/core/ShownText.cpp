@@ -91,10 +91,7 @@ CodePage ShownText::pageAt(TextPlace place) const
     return legacy_.pageAt(position);
 }
 
-CodePage ShownText::typingPage(TextPlace place) const
-{
-    return reading_.byLine ? pageAt(place) : reading_.codePage;
-}
+CodePage ShownText::typingPage(TextPlace place) const { return reading_.byLine ? pageAt(place) : reading_.codePage; }
 
 std::vector<PageStretch> ShownText::stretches() const
 {

@@ -226,7 +226,8 @@ std::string pickLineByLine(std::string_view text, std::string_view typed, CodePa
 {
     const velquor::FragmentSearch search = velquor::fragmentSearch(typed, prior, true);
     std::string picked;
-    for (const velquor::ByteBuffer& part : velquor::pickLineParts(text, search.forms, threads, nullptr, search.lineHolds))
+    for (const velquor::ByteBuffer& part :
+         velquor::pickLineParts(text, search.forms, threads, nullptr, search.lineHolds))
         picked += part.view();
     return picked;
 }
@@ -247,10 +248,9 @@ TEST(MixedLines, AFragmentIsPickedInEachLinesOwnPage)
         std::string typed;
         std::string picked;
     } cases[] = {
-        {"a Cyrillic name, in UTF-8, Windows-1251, KOI8-R and DOS 866 lines",
-         "Иванов",
-         "Иванов Пётр\r\n" + cp1251("Иванова Анна") + "\r\n" + koi8r("Иванович Олег") + "\r\n"
-             + dos866("Петров Иванов") + "\r\nΩmega Иванов\r\n"},
+        {"a Cyrillic name, in UTF-8, Windows-1251, KOI8-R and DOS 866 lines", "Иванов",
+         "Иванов Пётр\r\n" + cp1251("Иванова Анна") + "\r\n" + koi8r("Иванович Олег") + "\r\n" + dos866("Петров Иванов")
+             + "\r\nΩmega Иванов\r\n"},
         {"ASCII, in every line that holds it", "@mail.ru", cp1251("Сидоров Пётр <sid@mail.ru>") + "\r\n"},
         {"a letter only UTF-8 holds", "Ω", "Ωmega Иванов\r\n"},
         {"a letter no line holds", "Ж", ""},

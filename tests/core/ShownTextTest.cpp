@@ -260,7 +260,8 @@ TEST(ShownText, UndoAndRedoGiveTextItsPagesBack)
         const char* name;
         std::function<void(Box&)> edit;
     } cases[] = {
-        {"a cut across lines of three pages", [](Box& box) { box.cut(at(box, "ет"), at(box, "Пётр") - at(box, "ет")); }},
+        {"a cut across lines of three pages",
+         [](Box& box) { box.cut(at(box, "ет"), at(box, "Пётр") - at(box, "ет")); }},
         {"a joined line split again", [](Box& box) { box.cut(at(box, "\r\n"), 2); }},
         {"a cut across three lines", [](Box& box) { box.cut(at(box, "ет"), at(box, "ка") - at(box, "ет")); }},
         {"a legacy line cut where UTF-8 follows", [](Box& box) { box.cut(0, at(box, "Здр")); }},

@@ -101,9 +101,8 @@ TEST(WorkerFailure, ReachesTheCallerAfterEveryThreadHasEnded)
          }},
         {"encoding a piece of a box read line by line", WorkerStep::StartingWork, 2,
          [&] {
-             return encoded([&](const velquor::PieceSink& sink) {
-                 velquor::mixedFromDisplay(display, allLegacy, sink);
-             });
+             return encoded(
+                 [&](const velquor::PieceSink& sink) { velquor::mixedFromDisplay(display, allLegacy, sink); });
          }},
     };
     for (const auto& c : cases) {

@@ -273,9 +273,9 @@ private slots:
             << namesList(500, [&](int i) { return i % 50 == 5 ? cp1251 : utf8; }) << "UTF-8 + Windows-1251";
         QTest::newRow("Windows-1251 with 2 % of its lines in UTF-8")
             << namesList(500, [&](int i) { return i % 50 == 5 ? utf8 : cp1251; }) << "UTF-8 + Windows-1251";
-        QTest::newRow("three sources, a third each")
-            << namesList(300, [&](int i) { return i % 3 == 0 ? utf8 : i % 3 == 1 ? cp1251 : koi8r; })
-            << "UTF-8 + Windows-1251 + KOI8-R";
+        QTest::newRow("three sources, a third each") << namesList(300, [&](int i) {
+            return i % 3 == 0 ? utf8 : i % 3 == 1 ? cp1251 : koi8r;
+        }) << "UTF-8 + Windows-1251 + KOI8-R";
         QTest::newRow("one KOI8-R line among 3,000 UTF-8 lines")
             << namesList(3000, [&](int i) { return i == 2345 ? koi8r : utf8; }) << "UTF-8 + KOI8-R";
     }
@@ -303,7 +303,8 @@ private slots:
 
         // The first three lines joined into one: each part keeps its bytes.
         box()->setFocus();
-        pressInBox({{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_End}, {Qt::Key_Delete}, {Qt::Key_End}, {Qt::Key_Delete}});
+        pressInBox(
+            {{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_End}, {Qt::Key_Delete}, {Qt::Key_End}, {Qt::Key_Delete}});
         std::string joined = picked;
         for (int i = 0; i < 2; ++i)
             joined.erase(joined.find("\r\n"), 2);
