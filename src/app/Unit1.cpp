@@ -103,8 +103,11 @@ void TForm1::XPButton2Click(QObject*)
     // The job owns a share of the list it picks from: whatever is opened
     // while it runs, its list lives until it ends.
     const velquor::PickJob job = ComboBox1->session().pick(XPEdit1->text().toStdString());
-    // A cancelled pick leaves the box empty.
-    Memo1->SetBytes(std::string_view(), job.codePage());
+    // A cancelled pick leaves the box empty, in the list's reading.
+    if (job.readByLine())
+        Memo1->SetBytesByLine({}, job.codePage());
+    else
+        Memo1->SetBytes(std::string_view(), job.codePage());
     velquor::PickedLines picked;
     work.run([&](velquor::Progress& progress) { picked = job.run(&progress); });
     const auto step = [&](std::size_t done, std::size_t total) {

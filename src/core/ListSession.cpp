@@ -38,7 +38,13 @@ OpenedList ListSession::open(const std::string& path, Progress* progress)
 {
     auto source = std::make_shared<const SourceText>(SourceText::load(path, progress));
     const CodePageJudgement judged = judgeCodePage(source->text());
-    const Reading reading = judged.byLine ? Reading{*judged.byLine, true} : Reading{judged.page, false};
+    // A UTF-8 list is read line by line too: a line in a legacy page that
+    // the sample missed (one in a million) still shows its letters and is
+    // found by its letters; a box that shows no such line is plain UTF-8.
+    const Reading reading = judged.byLine ? Reading{*judged.byLine, true}
+                            : judged.page == CodePage::Utf8
+                                ? Reading{systemCyrillicPage().value_or(CodePage::Windows1251), true}
+                                : Reading{judged.page, false};
     return {std::move(source), reading};
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "velquor/ShownText.h"
 
+#include "TranscodeInto.h"
+
 #include <string>
 #include <utility>
 
@@ -64,11 +66,20 @@ void ShownText::start(Reading reading)
     forgetHistory();
 }
 
+void ShownText::filled()
+{
+    if (reading_.byLine && legacy_.pages().empty())
+        start({CodePage::Utf8, false});
+}
+
 std::string_view ShownText::Appender::text(std::string_view bytes, std::size_t end)
 {
     const Reading reading = shown_.reading_;
-    if (!reading.byLine) {
-        whole_ = bytesToDisplay(bytes, reading.codePage);
+    // Most pieces of a list read line by line are UTF-8 the box shows as it
+    // is, as every piece of a UTF-8 list is: they go in as they are.
+    if (!reading.byLine
+        || detail::skipShownAsIs(bytes.data(), bytes.data() + bytes.size()) == bytes.data() + bytes.size()) {
+        whole_ = bytesToDisplay(bytes, reading.byLine ? CodePage::Utf8 : reading.codePage);
         return whole_.view();
     }
     mixedToDisplay(bytes, reading.codePage, byLine_);

@@ -237,6 +237,7 @@ void TMemo::fillOrEmpty(std::span<const std::string_view> parts, velquor::CodePa
         const std::exception_ptr failure = std::current_exception();
         call_(SCI_SETSTATUS, SC_STATUS_OK);
         shown_.start(reading);
+        shown_.filled();
         startDocument(0);
         reportEditsToScreenReaders();
         rethrowFillFailure(failure);
@@ -274,6 +275,7 @@ void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, s
         wrapWhenNeeded_->noteFilled(text);
         throwOnEditorFailure();
     });
+    shown_.filled();
     call_(SCI_EMPTYUNDOBUFFER);
     call_(SCI_SETUNDOCOLLECTION, 1);
     call_(SCI_GOTOPOS, 0);

@@ -227,25 +227,24 @@ private slots:
     void aUtf8LineWithAStrayByteStaysUtf8_data()
     {
         QTest::addColumn<std::string>("list");
-        QTest::addColumn<bool>("byLine");
-        QTest::newRow("in a UTF-8 list") << "Иванов Анна <ivan1@mail.ru>\r\n"s + zhukovWithStray + "\r\n" << false;
-        QTest::newRow("in a list read line by line") << fourLines + zhukovWithStray + "\r\n" << true;
+        QTest::newRow("in a UTF-8 list") << "Иванов Анна <ivan1@mail.ru>\r\n"s + zhukovWithStray + "\r\n";
+        QTest::newRow("in a list of UTF-8 and Windows-1251 lines") << fourLines + zhukovWithStray + "\r\n";
     }
     void aUtf8LineWithAStrayByteStaysUtf8()
     {
         QFETCH(std::string, list);
-        QFETCH(bool, byLine);
         DialogAnswers dialogs;
         MessageBoxWatcher boxes;
         open(q(dir->write("list.txt", list)), dialogs);
-        QCOMPARE(form->ComboBox1->session().readByLine(), byLine);
-        if (!byLine)
-            QCOMPARE(form->ComboBox1->session().codePage(), CodePage::Utf8);
 
         form->XPEdit1->clear();
         type(form->XPEdit1, QStringLiteral("Жуков"));
         QTest::mouseClick(form->XPButton2, Qt::LeftButton);
         QCOMPARE(box()->text(), QStringLiteral("Жуков Илья <yu98\uF7C8@inbox.ru>\r\n"));
+        // The box holds no legacy line: it is plain UTF-8, whatever the list.
+        QVERIFY(!box()->readByLine());
+        QCOMPARE(box()->codePage(), CodePage::Utf8);
+        QCOMPARE(form->ComboBox1->session().readByLine(), true);
 
         box()->setFocus();
         pressInBox({{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_End}});
@@ -278,6 +277,9 @@ private slots:
         }) << "UTF-8 + Windows-1251 + KOI8-R";
         QTest::newRow("one KOI8-R line among 3,000 UTF-8 lines")
             << namesList(3000, [&](int i) { return i == 2345 ? koi8r : utf8; }) << "UTF-8 + KOI8-R";
+        // The open judges a sample of 256 KB: this line lies past it.
+        QTest::newRow("one Windows-1251 line among 100,000 UTF-8 lines")
+            << namesList(100000, [&](int i) { return i == 77775 ? cp1251 : utf8; }) << "UTF-8 + Windows-1251";
     }
     void everyLineInItsOwnPage()
     {

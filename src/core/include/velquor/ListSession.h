@@ -57,6 +57,7 @@ public:
     // much has been searched; throws Cancelled once progress is cancelled.
     PickedLines run(Progress* progress = nullptr) const;
     CodePage codePage() const { return reading_.codePage; }
+    bool readByLine() const { return reading_.byLine; }
 
 private:
     std::shared_ptr<const SourceText> source_;
@@ -72,7 +73,9 @@ public:
     ListSession();
 
     // Reads the file at path and judges its code page; touches no session.
-    // Throws as SourceText::load does.
+    // A list judged UTF-8 is read line by line, with the system's Cyrillic
+    // page (Windows-1251 where it names none) deciding a legacy line's page
+    // in doubt. Throws as SourceText::load does.
     static OpenedList open(const std::string& path, Progress* progress = nullptr);
     // Makes list (source not null) the one picks are made from, in its judged code page.
     void replace(OpenedList list);

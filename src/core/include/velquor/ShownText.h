@@ -66,6 +66,10 @@ public:
 
     // A new, empty text in reading: no stretches, no history.
     void start(Reading reading);
+    // Told once the text is filled: a text read line by line that holds no
+    // line in a legacy page is UTF-8 through and through, and is read as
+    // such from then on, as any UTF-8 text is shown, edited and named.
+    void filled();
 
     // Turns bytes, one piece after another, into text for the end of the
     // shown text, and marks the pages of its stretches there. Its memory is
