@@ -6,7 +6,8 @@
 namespace velquor {
 
 // How a list's bytes are read: all in one code page, or line by line, UTF-8
-// lines and lines in codePage (velquor/MixedLines.h).
+// lines and lines each in its own single-byte page, codePage deciding a
+// line's page in doubt (velquor/MixedLines.h).
 struct Reading {
     CodePage codePage = CodePage::Utf8;
     bool byLine = false;

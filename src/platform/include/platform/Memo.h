@@ -41,8 +41,9 @@ public:
     // The same for bytes in consecutive parts, each ending at a line end.
     void SetBytes(std::span<const std::string_view> parts, velquor::CodePage page, const FillProgress& progress = {});
     // The same for a list read line by line (velquor/MixedLines.h): UTF-8
-    // lines, and lines in legacyPage. Text typed into a line is stored in
-    // that line's page.
+    // lines, and each other line in the page its letters read best in,
+    // legacyPage deciding in doubt. Text typed into a line is stored in that
+    // line's page. Bytes that hold no legacy line fill a plain UTF-8 box.
     void SetBytesByLine(std::span<const std::string_view> parts, velquor::CodePage legacyPage,
                         const FillProgress& progress = {});
     // The whole content as bytes of the box's code page; a view of the box
