@@ -170,10 +170,12 @@ Picked pickAsTheWindowDoes(std::string_view text, std::string_view fragment)
     return {velquor::pickLineParts(text, fragment, velquor::pickThreads(text.size()))};
 }
 
+// As the window shows the pick of a UTF-8 list: line by line, so that a
+// legacy line the open's sample missed shows its letters.
 void showInBox(TMemo& box, const Picked& picked)
 {
     const std::vector<std::string_view> parts = picked.views();
-    box.SetBytes(parts, velquor::CodePage::Utf8);
+    box.SetBytesByLine(parts, velquor::CodePage::Windows1251);
     box.repaint();
 }
 

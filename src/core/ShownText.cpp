@@ -75,11 +75,16 @@ void ShownText::filled()
 std::string_view ShownText::Appender::text(std::string_view bytes, std::size_t end)
 {
     const Reading reading = shown_.reading_;
+    if (!reading.byLine) {
+        whole_ = bytesToDisplay(bytes, reading.codePage);
+        return whole_.view();
+    }
     // Most pieces of a list read line by line are UTF-8 the box shows as it
-    // is, as every piece of a UTF-8 list is: they go in as they are.
-    if (!reading.byLine
-        || detail::skipShownAsIs(bytes.data(), bytes.data() + bytes.size()) == bytes.data() + bytes.size()) {
-        whole_ = bytesToDisplay(bytes, reading.byLine ? CodePage::Utf8 : reading.codePage);
+    // is, as every piece of a UTF-8 list is: they go in as they are, looked
+    // through once, as a UTF-8 list's pieces are.
+    const char* const past = bytes.data() + bytes.size();
+    if (detail::skipShownAsIs(bytes.data(), past) == past) {
+        whole_ = ConvertedBytes::unchanged(bytes);
         return whole_.view();
     }
     mixedToDisplay(bytes, reading.codePage, byLine_);
