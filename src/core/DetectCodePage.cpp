@@ -163,6 +163,8 @@ struct Pair {
     std::uint8_t first;
     std::uint8_t second;
     std::uint32_t count;
+    // Where the pair's cost is in a table of every pair.
+    [[nodiscard]] std::size_t at() const { return std::size_t{first} * byteKinds + second; }
 };
 
 // What the judge counts in a sample.
@@ -356,7 +358,7 @@ std::uint64_t costOf(const Counts& counts, const PageCosts& page, std::uint64_t 
     if (page.languages.size() > 1) {
         std::uint64_t atLeast = lone;
         for (const Pair& pair : counts.pairs) {
-            atLeast += std::uint64_t(page.least[pair.first * byteKinds + pair.second]) * pair.count;
+            atLeast += std::uint64_t(page.least[pair.at()]) * pair.count;
             if (atLeast > bound)
                 return atLeast;
         }
@@ -372,7 +374,7 @@ std::uint64_t costOf(const Counts& counts, const PageCosts& page, std::uint64_t 
         const std::vector<std::uint16_t>& language = page.languages[index];
         std::uint64_t cost = lone;
         for (const Pair& pair : counts.pairs) {
-            cost += std::uint64_t(language[pair.first * byteKinds + pair.second]) * pair.count;
+            cost += std::uint64_t(language[pair.at()]) * pair.count;
             if (cost > bound)
                 break;
         }
