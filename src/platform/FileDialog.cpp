@@ -92,10 +92,14 @@ std::optional<QString> TFileDialog::runRealDialog()
 
 std::string corePath(const QString& path)
 {
+    // Qt spells every path with '/', its dialogs too; the core quotes the
+    // path it was given in its error texts, which must show it as the
+    // system's own dialogs and Explorer do.
+    const QString native = QDir::toNativeSeparators(path);
 #ifdef Q_OS_WIN
-    return path.toStdString();
+    return native.toStdString();
 #else
-    return QFile::encodeName(path).toStdString();
+    return QFile::encodeName(native).toStdString();
 #endif
 }
 

@@ -90,7 +90,7 @@ private slots:
         MessageBoxWatcher boxes;
         QVERIFY(drop(bad.get()));
         QTRY_COMPARE(boxes.shown, 1);
-        QCOMPARE(boxes.text, "Cannot open file " + missing + ".");
+        QCOMPARE(boxes.text, "Cannot open file " + shown(missing) + ".");
         QCOMPARE(pick(".ru"), "kept.ru\r\n"s);
     }
 

@@ -112,7 +112,7 @@ private slots:
         MessageBoxWatcher boxes;
         open(path, dialogs);
         QTRY_COMPARE(boxes.shown, 1);
-        QCOMPARE(boxes.text, "Cannot open file " + path + ".");
+        QCOMPARE(boxes.text, "Cannot open file " + shown(path) + ".");
         QCOMPARE(boxes.title, QStringLiteral("Velquor v1.0"));
         QCOMPARE(boxes.icon, QMessageBox::Critical);
         QCOMPARE(boxes.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -228,7 +228,7 @@ private slots:
         const QString path = q(dir->file(name.toStdString()));
         save(path, dialogs);
         QTRY_COMPARE(boxes.shown, name == "readonly.txt" ? 2 : 1);
-        QCOMPARE(boxes.text, "Cannot create file " + path + ".");
+        QCOMPARE(boxes.text, "Cannot create file " + shown(path) + ".");
         QCOMPARE(boxes.title, QStringLiteral("Velquor v1.0"));
         QCOMPARE(boxes.icon, QMessageBox::Critical);
         QCOMPARE(std::string(form->Memo1->Bytes().view()), "the result\r\n"s);

@@ -53,8 +53,11 @@ protected:
     }
 
     // A path as Qt spells it on every system, with '/': so the dialogs give
-    // it on Windows too, and so the window shows it.
+    // it on Windows too.
     static QString q(const std::string& path) { return QDir::fromNativeSeparators(QString::fromStdString(path)); }
+    // A path as an error box shows it: with the system's separator, '\' on
+    // Windows, as Windows' own dialogs show paths.
+    static QString shown(const QString& path) { return QString(path).replace(QLatin1Char('/'), QDir::separator()); }
 
     // Clicks a button whose dialog will be answered with dialogAnswer.
     static void clickWith(TXPButton* button, const std::optional<QString>& dialogAnswer, DialogAnswers& dialogs)

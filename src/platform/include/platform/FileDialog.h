@@ -13,7 +13,8 @@
 // A path as the core's file calls take it: the system's own bytes for a
 // name on Linux (the locale's encoding, as QFile uses), UTF-8 on Windows,
 // where the core hands it to the wide calls (the ANSI code page would lose
-// every letter outside it).
+// every letter outside it); with the system's separator ('\' on Windows),
+// as the core's error texts show it to the user.
 std::string corePath(const QString& path);
 // A text from the core, such as an error's, which may hold a path spelled as
 // corePath spells it: back as Qt's string.
