@@ -7,7 +7,8 @@
 # run never touches the user's own ~/.wine. Wine hands no variable named QT_*
 # to the program, so each one is passed on as WINEQT_*, which wine renames
 # back. A crash would start wine's debugger and wait: the run is bounded by
-# VELQUOR_WINE_TIMEOUT seconds (600 unless set).
+# VELQUOR_WINE_TIMEOUT seconds (600 unless set). VELQUOR_FILE_SIZE_LIMIT
+# (bytes) limits the size of every file the run writes.
 set -euo pipefail
 export WINEPREFIX=${VELQUOR_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/velquor/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -23,6 +24,15 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   # Two tests starting at once must not both make the prefix.
   (flock 9; [ -f "$WINEPREFIX/system.reg" ] || timeout 300 wineboot -i >/dev/null 2>&1) 9>"$WINEPREFIX.lock"
+fi
+
+# A full disk for a test (a Windows program cannot make one): files stop
+# growing at VELQUOR_FILE_SIZE_LIMIT bytes, where a write ends short and the
+# next fails, as on a full disk. Set after the prefix is made, whose files
+# are smaller anyway.
+if [ -n "${VELQUOR_FILE_SIZE_LIMIT:-}" ]; then
+  trap '' XFSZ
+  ulimit -f $((VELQUOR_FILE_SIZE_LIMIT / 1024))
 fi
 
 for name in $(compgen -e); do

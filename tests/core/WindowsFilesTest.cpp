@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What Windows does differently with files: other programs' share modes,
-// the read-only attribute, paths past MAX_PATH.
+// the read-only attribute, paths past MAX_PATH, a full disk.
 #include "FileOutcomes.h"
 #include "TempDir.h"
 #include "UnderWine.h"
@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <windows.h>
 
@@ -157,6 +158,27 @@ TEST(SaveFile, ReplacingKeepsTheTargetsAttributes)
     velquor::saveFile(path, "new");
     EXPECT_EQ(TempDir::read(path), "new");
     EXPECT_EQ(::GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD{FILE_ATTRIBUTE_HIDDEN});
+}
+
+// A Windows program cannot make a disk full, nor limit its own file sizes;
+// under wine, a file size limit set around wine (scripts/wine-run.sh, when
+// VELQUOR_FILE_SIZE_LIMIT names it in bytes) stops the write short as a full
+// disk does, and CTest runs this test so.
+TEST(SaveFile, AFullDiskLeavesTheOldFileAndNoTrace)
+{
+    const char* limit = std::getenv("VELQUOR_FILE_SIZE_LIMIT");
+    if (!limit || std::strtoull(limit, nullptr, 10) == 0)
+        GTEST_SKIP() << "needs a disk that fills up: under wine, VELQUOR_FILE_SIZE_LIMIT for scripts/wine-run.sh";
+    const std::size_t room = std::strtoull(limit, nullptr, 10);
+    TempDir dir;
+    const std::string path = dir.write("out.txt", "the old file");
+    EXPECT_EQ(saveError(path, std::string(room + (std::size_t(1) << 20), 'x')), "Stream write error");
+    EXPECT_EQ(TempDir::read(path), "the old file");
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"out.txt"});
+    // And a new file the disk has no room for is not made at all.
+    const std::string fresh = dir.file("fresh.txt");
+    EXPECT_EQ(saveError(fresh, std::string(room + 1, 'x')), "Stream write error");
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"out.txt"});
 }
 
 // Past MAX_PATH (260 characters) only the "\\?\" form of a path works
