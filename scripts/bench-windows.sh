@@ -30,11 +30,14 @@ tmp=${TMPDIR:-/tmp}
 list="$tmp/velquor-steps-$lines.txt"
 [ -f "$list" ] || { echo "generating $list ..." >&2; "$linux" --make-list "$lines" "$list"; }
 
+# Paths as the Windows build takes them, asked of the prefix the runs use
+# (winepath alone would make a prefix of its own in ~/.wine).
+winpath() { WINEPREFIX=${VELQUOR_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/velquor/wineprefix} winepath -w "$1" 2>/dev/null; }
 results=$(mktemp)
 trap 'rm -f "$results" "$tmp/velquor-steps-out-linux.txt" "$tmp/velquor-steps-out-windows.txt"' EXIT
 for ((round = 1; round <= rounds; round++)); do
     "$linux" "$list" "$tmp/velquor-steps-out-linux.txt" --repeat 1 | sed -n 's/^step /linux /p' >>"$results"
-    VELQUOR_WINE_TIMEOUT=900 "$root/scripts/wine-run.sh" "$windows" "$(winepath -w "$list")" "$(winepath -w "$tmp/velquor-steps-out-windows.txt")" \
+    VELQUOR_WINE_TIMEOUT=900 "$root/scripts/wine-run.sh" "$windows" "$(winpath "$list")" "$(winpath "$tmp/velquor-steps-out-windows.txt")" \
         --repeat 1 | tr -d '\r' | sed -n 's/^step /windows /p' >>"$results"
 done
 cmp -s "$tmp/velquor-steps-out-linux.txt" "$tmp/velquor-steps-out-windows.txt" \
