@@ -402,8 +402,6 @@ struct Guess {
     bool letters;  // whether they read as letters at all in some page
 };
 
-// preferred: the page that wins among Cyrillic pages that read about as
-// well as each other, as on the user's system (Windows-1251 when none).
 const std::array<PageCosts, cyrillicCandidates.size()>& cyrillicPages()
 {
     static const auto pages = [] {
@@ -446,6 +444,8 @@ bool wordsIn(std::string_view lines, CodePage page)
     return false;
 }
 
+// preferred: the page that wins among Cyrillic pages that read about as
+// well as each other, as on the user's system (Windows-1251 when none).
 Guess guessLegacy(std::string_view lines, std::optional<CodePage> preferred)
 {
     const std::array<PageCosts, cyrillicCandidates.size()>& cyrillic = cyrillicPages();
@@ -543,23 +543,26 @@ Utf8Line utf8LineOf(std::string_view line)
 
 bool isLetter(char32_t c) { return (c >= 0x400 && c <= 0x4FF) || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7); }
 
+// Whether most of a line's non-ASCII bytes are letters in page (three in
+// four), and two at least when atLeastTwo.
+bool mostlyLetters(std::string_view line, CodePage page, bool atLeastTwo)
+{
+    std::size_t letters = 0;
+    std::size_t others = 0;
+    for (const char c : line)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            (isLetter(detail::characterOf(static_cast<unsigned char>(c), page)) ? letters : others) += 1;
+    return (!atLeastTwo || letters >= 2) && letters >= 3 * others;
+}
+
 // How many of lines (one a line) read as words in page: two or more of
 // their non-ASCII bytes, and most of them, are letters there. Stray bytes
 // rarely are, and a lone byte says little of a page.
 std::size_t linesOfLetters(std::string_view lines, CodePage page)
 {
     std::size_t count = 0;
-    std::size_t letters = 0;
-    std::size_t others = 0;
-    for (const char c : lines) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            count += letters >= 2 && letters >= 3 * others;
-            letters = others = 0;
-        } else if (b >= 0x80) {
-            (isLetter(detail::characterOf(b, page)) ? letters : others) += 1;
-        }
-    }
+    for (std::size_t at = 0, end = 0; (end = lines.find('\n', at)) != std::string_view::npos; at = end + 1)
+        count += mostlyLetters(lines.substr(at, end - at), page, true);
     return count;
 }
 
@@ -603,14 +606,7 @@ CodePage linePage(std::string_view line, CodePage prior)
     // A word with a byte its page leaves unassigned ("Ива\x98н") is still
     // that page's word: most of its bytes are letters there, as few of
     // random bytes are.
-    if (!guess.letters)
-        return CodePage::Utf8;
-    std::size_t letters = 0;
-    std::size_t others = 0;
-    for (const char c : line)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            (isLetter(detail::characterOf(static_cast<unsigned char>(c), guess.page)) ? letters : others) += 1;
-    return letters >= 3 * others ? guess.page : CodePage::Utf8;
+    return guess.letters && mostlyLetters(line, guess.page, false) ? guess.page : CodePage::Utf8;
 }
 
 bool readsAsUtf8Line(std::string_view line)

@@ -219,14 +219,14 @@ FragmentSearch fragmentSearch(std::string_view typed, CodePage page, bool byLine
             search.forms.push_back(std::move(*form));
         return search;
     }
-    // Each page's form of the fragment, where the page has its characters.
+    // Each page's form of the fragment, where the page has its characters;
+    // the pick looks for a form that several pages share once.
     std::vector<std::pair<CodePage, std::string>> formOf;
     for (const CodePage each : allCodePages)
         if (std::optional<std::string> form = encodeStrict(typed, each))
             formOf.emplace_back(each, std::move(*form));
     for (const auto& [each, form] : formOf)
-        if (std::find(search.forms.begin(), search.forms.end(), form) == search.forms.end())
-            search.forms.push_back(form);
+        search.forms.push_back(form);
     // ASCII reads the same in every page: any line that holds it holds it.
     const bool ascii =
         std::all_of(typed.begin(), typed.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });

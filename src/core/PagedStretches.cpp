@@ -112,6 +112,11 @@ std::vector<PageStretch> PagedStretches::stretches() const
     return all;
 }
 
+bool PagedStretches::empty() const
+{
+    return std::all_of(byPage_.begin(), byPage_.end(), [](const auto& each) { return each.second.empty(); });
+}
+
 std::vector<CodePage> PagedStretches::pages() const
 {
     std::vector<CodePage> held;

@@ -68,7 +68,7 @@ void ShownText::start(Reading reading)
 
 void ShownText::filled()
 {
-    if (reading_.byLine && legacy_.pages().empty())
+    if (reading_.byLine && legacy_.empty())
         start({CodePage::Utf8, false});
 }
 

@@ -45,6 +45,8 @@ public:
     std::vector<PageRun> runsIn(std::size_t position, std::size_t length) const;
     // Every stretch, in order.
     std::vector<PageStretch> stretches() const;
+    // Whether the text holds no legacy stretch.
+    bool empty() const;
     // The legacy pages the text holds, in the order of allCodePages.
     std::vector<CodePage> pages() const;
 
