@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -158,109 +160,83 @@ constexpr std::array<Candidate, 5> cyrillicCandidates = {{
     {CodePage::Iso8859_5, &tables::iso8859_5},
 }};
 
-// A pair of byte kinds next to each other, and how often.
-struct Pair {
-    std::uint8_t first;
-    std::uint8_t second;
-    std::uint32_t count;
-    // Where the pair's cost is in a table of every pair.
-    [[nodiscard]] std::size_t at() const { return std::size_t{first} * byteKinds + second; }
+// Every reading the judge weighs, side by side: each Cyrillic page in each
+// Cyrillic language, page by page, then the Western page. A line of a mixed
+// list is judged on its own, a million times for a big pick: with the costs
+// of a pair in every reading in one row, counting a line takes a row a pair,
+// summed a vector at a time, where a table a reading took a look-up in each
+// of 26 tables too big to stay in the cache together.
+constexpr std::size_t cyrillicLanguages = letterPairs::cyrillic.size();
+constexpr std::size_t westernLane = cyrillicCandidates.size() * cyrillicLanguages;
+constexpr std::size_t lanes = 32;  // the readings, and room to sum them in whole vectors
+static_assert(westernLane < lanes);
+
+// The costs of one pair, or of one lone byte, in every reading: one cache line.
+struct alignas(64) LaneCosts {
+    std::array<std::uint16_t, lanes> lane{};
+};
+
+using LaneSums = std::array<std::uint32_t, lanes>;
+
+// No pair, and no lone byte, costs this much in any reading: the costs of
+// that many pairs fit the 16 bits of a lane.
+constexpr unsigned pairCostLimit = 512;
+constexpr unsigned pairsIn16Bits = 65535 / pairCostLimit;
+
+// Eight readings side by side, summed in one instruction, in 16 and in 32 bits.
+using EightLanes = std::uint16_t __attribute__((vector_size(16)));
+using EightSums = std::uint32_t __attribute__((vector_size(32)));
+
+// Sums of the costs of the last few pairs, eight readings at a time, added
+// to 32-bit sums before they could overflow.
+class RecentCosts {
+public:
+    void add(const LaneCosts& costs, LaneSums& into)
+    {
+        sums_[0] += group(costs, 0);
+        sums_[1] += group(costs, 1);
+        sums_[2] += group(costs, 2);
+        sums_[3] += group(costs, 3);
+        if (++pairs_ == pairsIn16Bits)
+            flush(into);
+    }
+
+    void flush(LaneSums& into)
+    {
+        for (std::size_t i = 0; i < groups; ++i) {
+            EightSums wide;
+            std::memcpy(&wide, into.data() + i * 8, sizeof wide);
+            wide += __builtin_convertvector(sums_[i], EightSums);
+            std::memcpy(into.data() + i * 8, &wide, sizeof wide);
+        }
+        sums_ = {};
+        pairs_ = 0;
+    }
+
+private:
+    static constexpr std::size_t groups = lanes / 8;
+    static_assert(groups == 4);
+
+    static EightLanes group(const LaneCosts& costs, std::size_t i)
+    {
+        EightLanes eight;
+        std::memcpy(&eight, costs.lane.data() + i * 8, sizeof eight);
+        return eight;
+    }
+
+    std::array<EightLanes, groups> sums_{};
+    unsigned pairs_ = 0;
 };
 
 // What the judge counts in a sample.
-struct Counts {
-    // The adjacent pairs that hold an upper-half byte (pairs of ASCII bytes
-    // read the same in every code page and tell nothing), in no order, the
-    // same pair more than once in a short sample: a sum needs neither.
-    std::vector<Pair> pairs;
-    // Each upper-half byte that stands alone as a word on a line whose other
-    // words are Latin, as often as it does: "non \xE8 stata" is Italian "è",
-    // not the Russian "и" among English words.
-    std::vector<unsigned char> loneAmongLatin;
-    // The lone bytes of the line being counted.
-    std::vector<unsigned char> lone;
+struct Tally {
+    // The sample's cost in every reading. A sample is at most sampleLimit
+    // bytes, each the first of one pair, no pair costing pairCostLimit: no sum
+    // comes near 2^32.
+    LaneSums cost{};
+    std::uint64_t pairs = 0;      // adjacent pairs that hold an upper-half byte
+    std::uint64_t highBytes = 0;  // upper-half bytes
 };
-
-// A sample longer than this has its pairs counted in a table of every pair;
-// a shorter one lists them as they come. A line of a mixed list is judged on
-// its own, a million times for a big pick: clearing the table for each
-// would cost more than the judgement.
-constexpr std::size_t listedPairsLimit = 4096;
-
-// Counts sample into counts, whose memory it reuses.
-void countsOf(std::string_view sample, Counts& counts)
-{
-    counts.pairs.clear();
-    counts.loneAmongLatin.clear();
-    counts.lone.clear();
-    std::vector<std::uint32_t> table;
-    if (sample.size() > listedPairsLimit)
-        table.assign(std::size_t{byteKinds} * byteKinds, 0);
-    const auto add = [&](unsigned first, unsigned second) {
-        if (first < firstHigh && second < firstHigh)
-            return;
-        if (table.empty())
-            counts.pairs.push_back({static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second), 1});
-        else
-            ++table[first * byteKinds + second];
-    };
-    unsigned previous = asciiEdge;
-    // The words of the line so far: a word is a run of ASCII letters and
-    // upper-half bytes.
-    std::size_t wordAscii = 0;
-    std::size_t wordHigh = 0;
-    unsigned char wordHighByte = 0;
-    bool latinWord = false;
-    bool highWord = false;
-    const auto endWord = [&] {
-        if (wordHigh == 0 && wordAscii >= 2)
-            latinWord = true;
-        else if (wordAscii == 0 && wordHigh >= 2)
-            highWord = true;
-        else if (wordAscii == 0 && wordHigh == 1)
-            counts.lone.push_back(wordHighByte);
-        wordAscii = wordHigh = 0;
-    };
-    const auto endLine = [&] {
-        endWord();
-        if (latinWord && !highWord)
-            counts.loneAmongLatin.insert(counts.loneAmongLatin.end(), counts.lone.begin(), counts.lone.end());
-        counts.lone.clear();
-        latinWord = highWord = false;
-    };
-    for (const char c : sample) {
-        const auto b = static_cast<unsigned char>(c);
-        const unsigned kind = byteKindOf(b);
-        add(previous, kind);
-        previous = kind;
-        if (b == '\n' || b == '\r') {
-            endLine();
-        } else if (kind == asciiEdge) {
-            endWord();
-        } else if (b >= 0x80) {
-            ++wordHigh;
-            wordHighByte = b;
-        } else {
-            ++wordAscii;
-        }
-    }
-    endLine();
-    add(previous, asciiEdge);
-    if (!table.empty())
-        for (unsigned first = 0; first < byteKinds; ++first)
-            for (unsigned second = 0; second < byteKinds; ++second)
-                if (const std::uint32_t n = table[first * byteKinds + second])
-                    counts.pairs.push_back({static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second), n});
-}
-
-// The counts of sample, in memory of this thread's that the next count on
-// it reuses.
-const Counts& countsOf(std::string_view sample)
-{
-    thread_local Counts counts;
-    countsOf(sample, counts);
-    return counts;
-}
 
 // The cost of reading a pair of byte kinds with these readings, against one
 // language's letter-pair table.
@@ -297,93 +273,134 @@ unsigned pairCostOf(unsigned first, unsigned second, const Readings& readings,
     return pairCost;
 }
 
-// One page's way of reading, costed in advance for every pair of byte kinds
-// against each language it may be written in: a line of a mixed list is
-// judged on its own, a million times for a big pick, so the judge looks its
-// costs up rather than working them out.
-struct PageCosts {
-    CodePage page = CodePage::Utf8;
-    // [language][first * byteKinds + second]
-    std::vector<std::vector<std::uint16_t>> languages;
-    // Each pair's least cost over the languages: what a sample costs in any
-    // of them is at least its sum, so that a page that reads the sample
-    // badly in every language is dropped after one look at each pair.
-    std::vector<std::uint16_t> least;
+
+struct Judge {
+    // [first * byteKinds + second]: pairs of two ASCII bytes read the same in
+    // every page and tell nothing; they cost nothing.
+    std::vector<LaneCosts> pairs;
     // The cost of each upper-half byte standing alone among Latin words: a
     // Cyrillic letter there is a Latin accented letter in another page, as
     // one beside a Latin letter is.
-    std::array<std::uint16_t, 128> loneAmongLatin{};
+    std::array<LaneCosts, 128> loneAmongLatin{};
 };
 
-template <std::size_t size>
-std::vector<std::uint16_t> pairCostsOf(const Readings& readings, const std::array<std::uint8_t, size>& table,
-                                       std::size_t symbols)
+const Judge& judge()
 {
-    std::vector<std::uint16_t> costs(std::size_t{byteKinds} * byteKinds, 0);
-    for (unsigned first = 0; first < byteKinds; ++first)
-        for (unsigned second = first < firstHigh ? firstHigh : 0; second < byteKinds; ++second)
-            costs[first * byteKinds + second] =
-                static_cast<std::uint16_t>(pairCostOf(first, second, readings, table, symbols));
-    return costs;
+    static const Judge made = [] {
+        Judge judge;
+        judge.pairs.resize(std::size_t{byteKinds} * byteKinds);
+        const auto fill = [&](std::size_t lane, const Readings& readings, const auto& table, std::size_t symbols) {
+            for (unsigned first = 0; first < byteKinds; ++first)
+                for (unsigned second = first < firstHigh ? firstHigh : 0; second < byteKinds; ++second)
+                    judge.pairs[first * byteKinds + second].lane[lane] =
+                        static_cast<std::uint16_t>(pairCostOf(first, second, readings, table, symbols));
+            assert(std::all_of(judge.pairs.begin(), judge.pairs.end(),
+                               [&](const LaneCosts& costs) { return costs.lane[lane] < pairCostLimit; }));
+        };
+        for (std::size_t page = 0; page < cyrillicCandidates.size(); ++page) {
+            const Readings readings =
+                readingsOf(*cyrillicCandidates[page].upperHalf, letterPairs::cyrillicLetters, cyrillicLower, false);
+            for (std::size_t language = 0; language < cyrillicLanguages; ++language)
+                fill(page * cyrillicLanguages + language, readings, *letterPairs::cyrillic[language],
+                     letterPairs::cyrillicSymbols);
+            for (unsigned b = 0; b < 128; ++b)
+                if (readings[firstHigh + b].symbol != 0 || readings[firstHigh + b].role == Role::Box)
+                    for (std::size_t language = 0; language < cyrillicLanguages; ++language)
+                        judge.loneAmongLatin[b].lane[page * cyrillicLanguages + language] = mixedScriptCost;
+        }
+        fill(westernLane, readingsOf(tables::windows1252, letterPairs::westernLetters, westernLower, true),
+             letterPairs::western, letterPairs::westernSymbols);
+        return judge;
+    }();
+    return made;
 }
 
-PageCosts pageCostsOf(CodePage page, const Readings& readings)
+constexpr std::array<std::uint8_t, 256> byteKinds256 = [] {
+    std::array<std::uint8_t, 256> kinds{};
+    for (unsigned b = 0; b < 256; ++b)
+        kinds[b] = static_cast<std::uint8_t>(byteKindOf(static_cast<unsigned char>(b)));
+    return kinds;
+}();
+
+// Counts sample: each pair that holds an upper-half byte, and each
+// upper-half byte that stands alone as a word on a line whose other words
+// are Latin ("non \xE8 stata" is Italian "è", not the Russian "и" among
+// English words). Reads at most sampleLimit bytes.
+Tally tallyOf(std::string_view sample)
 {
-    PageCosts costs;
-    costs.page = page;
-    if (readings[0].role == Role::Foreign) {
-        for (const letterPairs::CyrillicCosts* language : letterPairs::cyrillic)
-            costs.languages.push_back(pairCostsOf(readings, *language, letterPairs::cyrillicSymbols));
-        for (unsigned b = 0; b < 128; ++b)
-            if (readings[firstHigh + b].symbol != 0 || readings[firstHigh + b].role == Role::Box)
-                costs.loneAmongLatin[b] = mixedScriptCost;
-    } else {
-        costs.languages.push_back(pairCostsOf(readings, letterPairs::western, letterPairs::westernSymbols));
+    sample = sample.substr(0, std::min(sample.size(), sampleLimit));
+    const Judge& costs = judge();
+    Tally tally;
+    // The lone bytes of the line being counted, and whether there are any.
+    RecentCosts recent;
+    LaneSums lone{};
+    bool anyLone = false;
+    unsigned previous = asciiEdge;
+    // The words of the line so far: a word is a run of ASCII letters and
+    // upper-half bytes.
+    std::size_t wordAscii = 0;
+    std::size_t wordHigh = 0;
+    unsigned char wordHighByte = 0;
+    bool latinWord = false;
+    bool highWord = false;
+    const auto addPair = [&](unsigned first, unsigned second) {
+        if (first < firstHigh && second < firstHigh)
+            return;
+        recent.add(costs.pairs[first * byteKinds + second], tally.cost);
+        ++tally.pairs;
+    };
+    const auto endWord = [&] {
+        if (wordHigh == 0 && wordAscii >= 2) {
+            latinWord = true;
+        } else if (wordAscii == 0 && wordHigh >= 2) {
+            highWord = true;
+        } else if (wordAscii == 0 && wordHigh == 1) {
+            const LaneCosts& alone = costs.loneAmongLatin[wordHighByte - 0x80];
+            for (std::size_t i = 0; i < lanes; ++i)
+                lone[i] += alone.lane[i];
+            anyLone = true;
+        }
+        wordAscii = wordHigh = 0;
+    };
+    const auto endLine = [&] {
+        endWord();
+        if (anyLone) {
+            if (latinWord && !highWord)
+                for (std::size_t i = 0; i < lanes; ++i)
+                    tally.cost[i] += lone[i];
+            lone = {};
+            anyLone = false;
+        }
+        latinWord = highWord = false;
+    };
+    for (const char c : sample) {
+        const auto b = static_cast<unsigned char>(c);
+        const unsigned kind = byteKinds256[b];
+        addPair(previous, kind);
+        previous = kind;
+        if (b == '\n' || b == '\r') {
+            endLine();
+        } else if (kind == asciiEdge) {
+            endWord();
+        } else if (b >= 0x80) {
+            ++tally.highBytes;
+            ++wordHigh;
+            wordHighByte = b;
+        } else {
+            ++wordAscii;
+        }
     }
-    costs.least = costs.languages.front();
-    for (const std::vector<std::uint16_t>& language : costs.languages)
-        for (std::size_t i = 0; i < language.size(); ++i)
-            costs.least[i] = std::min(costs.least[i], language[i]);
-    return costs;
+    endLine();
+    addPair(previous, asciiEdge);
+    recent.flush(tally.cost);
+    return tally;
 }
 
-// The cost of reading counts in a page, in its likeliest language; once
-// every language costs more than bound, some sum past bound: a page that
-// cannot win is dropped as soon as its sum shows it.
-std::uint64_t costOf(const Counts& counts, const PageCosts& page, std::uint64_t bound)
+// The cost of a Cyrillic page's reading: in its likeliest language.
+std::uint64_t cyrillicCost(const Tally& tally, std::size_t page)
 {
-    std::uint64_t lone = 0;
-    for (const unsigned char b : counts.loneAmongLatin)
-        lone += page.loneAmongLatin[b - 0x80];
-    if (page.languages.size() > 1) {
-        std::uint64_t atLeast = lone;
-        for (const Pair& pair : counts.pairs) {
-            atLeast += std::uint64_t(page.least[pair.at()]) * pair.count;
-            if (atLeast > bound)
-                return atLeast;
-        }
-    }
-    // The language that read the last sample best first: the lines of a
-    // list are mostly in one, and once it is summed the others stop early.
-    thread_local std::size_t lastBest = 0;
-    const std::size_t languages = page.languages.size();
-    const std::size_t first = lastBest < languages ? lastBest : 0;
-    std::uint64_t best = UINT64_MAX;
-    for (std::size_t n = 0; n < languages; ++n) {
-        const std::size_t index = (first + n) % languages;
-        const std::vector<std::uint16_t>& language = page.languages[index];
-        std::uint64_t cost = lone;
-        for (const Pair& pair : counts.pairs) {
-            cost += std::uint64_t(language[pair.at()]) * pair.count;
-            if (cost > bound)
-                break;
-        }
-        if (cost < best && cost <= bound)
-            lastBest = index;
-        best = std::min(best, cost);
-        bound = std::min(bound, best);
-    }
-    return best;
+    const auto* const first = tally.cost.begin() + page * cyrillicLanguages;
+    return *std::min_element(first, first + cyrillicLanguages);
 }
 
 std::uint64_t plus(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
@@ -402,99 +419,54 @@ struct Guess {
     bool letters;  // whether they read as letters at all in some page
 };
 
-const std::array<PageCosts, cyrillicCandidates.size()>& cyrillicPages()
+// Whether the tallied lines read as words in page.
+bool wordsIn(const Tally& tally, CodePage page)
 {
-    static const auto pages = [] {
-        std::array<PageCosts, cyrillicCandidates.size()> costs;
-        for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i)
-            costs[i] =
-                pageCostsOf(cyrillicCandidates[i].page, readingsOf(*cyrillicCandidates[i].upperHalf,
-                                                                   letterPairs::cyrillicLetters, cyrillicLower, false));
-        return costs;
-    }();
-    return pages;
-}
-
-const PageCosts& westernPage()
-{
-    static const PageCosts page = pageCostsOf(
-        CodePage::Windows1252, readingsOf(tables::windows1252, letterPairs::westernLetters, westernLower, true));
-    return page;
-}
-
-// How many pairs of counts hold an upper-half byte.
-std::uint64_t pairsOf(const Counts& counts)
-{
-    std::uint64_t pairs = 0;
-    for (const Pair& pair : counts.pairs)
-        pairs += pair.count;
-    return pairs;
-}
-
-// Whether lines read as words in page.
-bool wordsIn(std::string_view lines, CodePage page)
-{
-    const Counts& counts = countsOf(lines);
-    const std::uint64_t bound = pairsOf(counts) * wordsCost;
+    const std::uint64_t bound = tally.pairs * wordsCost;
     if (page == CodePage::Windows1252)
-        return costOf(counts, westernPage(), bound) <= bound;
-    for (const PageCosts& each : cyrillicPages())
-        if (each.page == page)
-            return costOf(counts, each, bound) <= bound;
+        return tally.cost[westernLane] <= bound;
+    for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i)
+        if (cyrillicCandidates[i].page == page)
+            return cyrillicCost(tally, i) <= bound;
     return false;
 }
 
 // preferred: the page that wins among Cyrillic pages that read about as
 // well as each other, as on the user's system (Windows-1251 when none).
-Guess guessLegacy(std::string_view lines, std::optional<CodePage> preferred)
+Guess guessOf(const Tally& tally, std::optional<CodePage> preferred)
 {
-    const std::array<PageCosts, cyrillicCandidates.size()>& cyrillic = cyrillicPages();
-    lines = lines.substr(0, std::min(lines.size(), sampleLimit));
-    const Counts& counts = countsOf(lines);
-    // The preferred page first: what it costs bounds the others, and a page
-    // that cannot come within doubt of the best is not summed to the end.
     std::array<std::uint64_t, cyrillicCandidates.size()> costs{};
-    std::uint64_t best = UINT64_MAX;
-    const auto judge = [&](std::size_t i) {
-        costs[i] = costOf(counts, cyrillic[i], plus(best, cyrillicDoubt));
-        best = std::min(best, costs[i]);
-    };
-    std::size_t preferredAt = cyrillicCandidates.size();
     for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i)
-        if (preferred == cyrillicCandidates[i].page)
-            preferredAt = i;
-    if (preferredAt < cyrillicCandidates.size())
-        judge(preferredAt);
-    for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i)
-        if (i != preferredAt)
-            judge(i);
+        costs[i] = cyrillicCost(tally, i);
+    const std::uint64_t best = *std::min_element(costs.begin(), costs.end());
     const auto inDoubt = [&](std::size_t i) { return costs[i] <= plus(best, cyrillicDoubt); };
     std::size_t chosen = 0;
     while (!inDoubt(chosen))
         ++chosen;
-    if (preferredAt < cyrillicCandidates.size() && inDoubt(preferredAt))
-        chosen = preferredAt;
-    // Words are judged by what their pairs cost: an accented letter among
-    // Latin ones stands in two pairs, a Cyrillic word's letters in about one each.
-    const std::uint64_t pairs = pairsOf(counts);
-    std::uint64_t highBytes = 0;
-    for (const Pair& pair : counts.pairs)
-        highBytes += pair.first >= firstHigh ? pair.count : 0;
+    for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i)
+        if (preferred == cyrillicCandidates[i].page && inDoubt(i))
+            chosen = i;
     // Latin letters only when they plainly read better than any Cyrillic,
     // and Cyrillic ones, where Western is preferred, only when they plainly
-    // read better than Latin.
-    const bool westernPreferred = preferred == CodePage::Windows1252;
-    const std::uint64_t western = costOf(counts, westernPage(), westernPreferred ? plus(best, westernDoubt) : best);
-    const bool westernWins = westernPreferred ? western <= plus(best, westernDoubt) : western + westernDoubt < best;
+    // read better than Latin. Words are judged by what their pairs cost: an
+    // accented letter among Latin ones stands in two pairs, a Cyrillic
+    // word's letters in about one each.
+    const std::uint64_t western = tally.cost[westernLane];
+    const bool westernWins = preferred == CodePage::Windows1252 ? western <= plus(best, westernDoubt)
+                                                                : western + westernDoubt < best;
     if (westernWins)
-        return {CodePage::Windows1252, western <= pairs * wordsCost, true};
+        return {CodePage::Windows1252, western <= tally.pairs * wordsCost, true};
     // Bytes that make no words in any page (stray bytes, binary) say nothing
     // of the page: the system's, or the commonest one.
-    if (best > highBytes * noWordsCost)
+    if (best > tally.highBytes * noWordsCost)
         return {preferred.value_or(CodePage::Windows1251), false, false};
-    return {cyrillicCandidates[chosen].page, best <= pairs * wordsCost, true};
+    return {cyrillicCandidates[chosen].page, best <= tally.pairs * wordsCost, true};
 }
 
+Guess guessLegacy(std::string_view lines, std::optional<CodePage> preferred)
+{
+    return guessOf(tallyOf(lines), preferred);
+}
 // How a line reads as UTF-8.
 struct Utf8Line {
     std::size_t characters = 0;  // well-formed multi-byte characters
@@ -579,8 +551,9 @@ bool morePagesThanOne(std::string_view lines, CodePage page)
     for (std::size_t at = 0; at < lines.size() && looked < linesLooked; ++looked) {
         const std::size_t end = std::min(lines.find('\n', at), lines.size());
         const std::string_view line = lines.substr(at, end - at);
-        const Guess guess = guessLegacy(line, page);
-        others += guess.words && guess.page != page && !wordsIn(line, page);
+        const Tally tally = tallyOf(line);
+        const Guess guess = guessOf(tally, page);
+        others += guess.words && guess.page != page && !wordsIn(tally, page);
         at = end + 1;
     }
     return others >= 2 && others * 20 >= looked;

@@ -150,7 +150,10 @@ void mixedToDisplay(std::string_view bytes, CodePage prior, MixedDisplay& displa
     display.text.commit(static_cast<std::size_t>(out - start));
 }
 
-std::size_t mixedDisplaySize(std::string_view bytes)
+namespace {
+
+// mixedDisplaySize of bytes (whole lines), line by line.
+std::size_t displaySizeOfLines(std::string_view bytes)
 {
     // Without judging a line's page, which costs more than showing it: a
     // UTF-8 line's stray byte becomes a mark of three bytes, and a line in
@@ -165,6 +168,33 @@ std::size_t mixedDisplaySize(std::string_view bytes)
             size += next - lineStart + std::min(2 * detail::strayCount(line), high);
         });
     return size;
+}
+
+}  // namespace
+
+std::size_t mixedDisplaySize(std::string_view bytes)
+{
+    // Looking at every line would cost half as much as showing them, on the
+    // box's thread before anything is shown: a big piece is measured by
+    // stretches spread evenly over it, which a merge of sources, in turns or
+    // in blocks, shows as it is.
+    constexpr std::size_t measuredWhole = std::size_t(16) << 20;
+    constexpr std::size_t stretches = 64;
+    constexpr std::size_t stretchSize = std::size_t(64) << 10;
+    if (bytes.size() <= measuredWhole)
+        return displaySizeOfLines(bytes);
+    std::size_t seen = 0;
+    std::size_t grown = 0;
+    for (std::size_t i = 0; i < stretches; ++i) {
+        const std::size_t from = nextLineStart(bytes, bytes.size() / stretches * i);
+        const std::size_t to = nextLineStart(bytes, std::min(bytes.size(), from + stretchSize));
+        const std::string_view stretch = bytes.substr(from, to - from);
+        grown += displaySizeOfLines(stretch) - stretch.size();
+        seen += stretch.size();
+    }
+    // A little over rather than under: growing the box's text copies it.
+    const double growth = seen > 0 ? static_cast<double>(grown) / static_cast<double>(seen) : 0.0;
+    return bytes.size() + static_cast<std::size_t>(growth * static_cast<double>(bytes.size())) + bytes.size() / 256;
 }
 
 void mixedFromDisplay(std::string_view display, std::span<const PageStretch> legacy, const PieceSink& sink)

@@ -53,9 +53,12 @@ MixedDisplay mixedToDisplay(std::string_view bytes, CodePage prior);
 // memory costs more than the conversion, for a list shown piece by piece.
 void mixedToDisplay(std::string_view bytes, CodePage prior, MixedDisplay& into);
 
-// How many bytes of text mixedToDisplay makes of bytes at least, whatever
-// page decides in doubt: exactly as many for lines of letters and UTF-8
-// lines (signs, box drawing and unassigned bytes of a legacy line make more).
+// How many bytes of text mixedToDisplay makes of bytes, whatever page
+// decides in doubt. Up to 16 MB, at least that many: exactly as many for
+// lines of letters and UTF-8 lines (signs, box drawing and unassigned bytes
+// of a legacy line make more). A bigger piece is judged by 64 stretches
+// spread over it: near the size for a list whose sources are spread evenly
+// or in long blocks, off by as much as its stretches are unlike the rest.
 std::size_t mixedDisplaySize(std::string_view bytes);
 
 // The box's text back as the list's bytes: each legacy stretch through its

@@ -40,8 +40,8 @@ struct TextPlace {
 enum class EditSource { user, undo, redo };
 
 // How many bytes of text reading makes of bytes: exact in a single-byte
-// code page, a lower bound in UTF-8 (displaySizeHint) and line by line
-// (mixedDisplaySize), exact there too for lines of letters.
+// code page, a lower bound in UTF-8 (displaySizeHint), and line by line as
+// mixedDisplaySize has it.
 std::size_t shownSizeHint(std::string_view bytes, Reading reading);
 
 // Hands what write makes to append in pieces cut between lines, each but the
