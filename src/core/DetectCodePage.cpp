@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -273,7 +273,6 @@ unsigned pairCostOf(unsigned first, unsigned second, const Readings& readings,
     return pairCost;
 }
 
-
 struct Judge {
     // [first * byteKinds + second]: pairs of two ASCII bytes read the same in
     // every page and tell nothing; they cost nothing.
@@ -452,8 +451,8 @@ Guess guessOf(const Tally& tally, std::optional<CodePage> preferred)
     // accented letter among Latin ones stands in two pairs, a Cyrillic
     // word's letters in about one each.
     const std::uint64_t western = tally.cost[westernLane];
-    const bool westernWins = preferred == CodePage::Windows1252 ? western <= plus(best, westernDoubt)
-                                                                : western + westernDoubt < best;
+    const bool westernWins =
+        preferred == CodePage::Windows1252 ? western <= plus(best, westernDoubt) : western + westernDoubt < best;
     if (westernWins)
         return {CodePage::Windows1252, western <= tally.pairs * wordsCost, true};
     // Bytes that make no words in any page (stray bytes, binary) say nothing
