@@ -281,7 +281,8 @@ void TMemo::fill(const FillFeed& feed, velquor::Reading reading)
     wrapWhenNeeded_->startFill();
     call_(SCI_SETUNDOCOLLECTION, 0);
     throwOnEditorFailure();
-    // Each piece is converted as it goes in: no copy of the whole.
+    // Each piece is converted just before it goes in (by workers, while the
+    // one before it goes in, where the pieces are known): no copy of the whole.
     velquor::ShownText::Appender appender(shown_);
     feed(appender, [&](std::string_view text) {
         call_(SCI_APPENDTEXT, text.size(), text.data());
