@@ -357,8 +357,11 @@ TEST(ShownText, AFailureOrStopWhileConvertingAheadIsThrownWithNoWorkerLeft)
             EXPECT_EQ(taken, static_cast<std::size_t>(c.takeAt));
         }
         // What was put in before it is marked as far as it went.
+        std::string putIn;
+        for (std::size_t i = 0; i < taken; ++i)
+            putIn += pieces[i];
         Box before;
-        before.fill({joined(std::vector<std::string>(pieces.begin(), pieces.begin() + taken))}, byLine1251);
+        before.fill({putIn}, byLine1251);
         EXPECT_EQ(box.text, before.text);
         EXPECT_EQ(box.shown.stretches(), before.shown.stretches());
         // Nothing is left over that would change the next fill.
