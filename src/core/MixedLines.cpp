@@ -110,16 +110,24 @@ MixedDisplay mixedToDisplay(std::string_view bytes, CodePage prior)
 
 void mixedToDisplay(std::string_view bytes, CodePage prior, MixedDisplay& display)
 {
+    mixedToDisplay(bytes, prior, display, threadsFor(bytes.size()));
+}
+
+void mixedToDisplay(std::string_view bytes, CodePage prior, MixedDisplay& display, std::size_t threads)
+{
     display.text.clear();
     display.legacy.clear();
     display.text.reserve(bytes.size() * detail::maxDisplayBytesPerByte + 2);
     char* const start = display.text.end();
-    // A big piece is shown on every core, in parts cut between lines: each
+    if (threads <= 1) {
+        display.text.commit(static_cast<std::size_t>(linesToDisplay(bytes, prior, start, display.legacy) - start));
+        return;
+    }
+    // A big piece is shown on several cores, in parts cut between lines: each
     // legacy line's page is judged on its own, which costs more than the
     // rest of the show. The first part goes straight into the text, the
     // others into memory of their own, kept for the next piece, and then
     // after it.
-    const std::size_t threads = threadsFor(bytes.size());
     std::vector<std::size_t> cuts(threads + 1, bytes.size());
     cuts[0] = 0;
     for (std::size_t i = 1; i < threads; ++i)

@@ -18,6 +18,8 @@ namespace velquor {
 
 namespace {
 
+constexpr std::size_t none = static_cast<std::size_t>(-1);
+
 // What the workers and the caller share; every field under the mutex.
 struct Ring {
     std::mutex mutex;
@@ -25,41 +27,44 @@ struct Ring {
     std::size_t claimed = 0;              // pieces handed to a worker so far
     std::size_t consumed = 0;             // pieces taken
     std::vector<std::size_t> readyIndex;  // per slot: the piece it holds, or none
-    std::vector<std::size_t> sizes;
     bool stopped = false;
     // The first failure of a worker, or of starting one: it stops the ring.
     std::exception_ptr failure;
+    // The first piece that failed: the pieces before it still come.
+    std::size_t failedPiece = none;
 
-    void fail(std::exception_ptr error)
+    void fail(std::exception_ptr error, std::size_t piece)
     {
         std::lock_guard lock(mutex);
         if (!failure)
             failure = std::move(error);
+        failedPiece = std::min(failedPiece, piece);
         stopped = true;
         changed.notify_all();
     }
+    // Whether piece index will never be made: a failure came first and
+    // stopped the ring before it was handed out, or it failed, or one
+    // before it did.
+    bool neverComes(std::size_t index) const { return failure && (index >= claimed || index >= failedPiece); }
 };
-
-constexpr std::size_t none = static_cast<std::size_t>(-1);
 
 }  // namespace
 
-void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker& make, const PieceTaker& take)
+namespace detail {
+
+void runRing(std::size_t count, std::size_t workers, std::size_t slots, const RingStep& make, const RingStep& take,
+             const std::function<void()>& started)
 {
-    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-    const std::size_t slots = 2 * workers;
-    std::vector<std::unique_ptr<char[]>> buffers;
-    for (std::size_t i = 0; i < slots; ++i)
-        buffers.push_back(std::make_unique<char[]>(pieceRoom));
+    assert(slots >= 1);
+    workers = std::max<std::size_t>(1, std::min(workers, count));
     Ring ring;
     ring.readyIndex.assign(slots, none);
-    ring.sizes.assign(slots, 0);
 
     // No failure may leave a worker's thread: it would end the process.
     const auto work = [&]() noexcept {
+        std::size_t index = none;  // the piece this worker makes
         try {
             for (;;) {
-                std::size_t index = 0;
                 {
                     std::unique_lock lock(ring.mutex);
                     ring.changed.wait(lock, [&] {
@@ -71,15 +76,14 @@ void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker
                 }
                 detail::atWorkerStep(WorkerStep::StartingWork);
                 // The slot is this worker's alone until it is taken.
-                const std::size_t size = make(index, buffers[index % slots].get());
-                assert(size <= pieceRoom);
+                make(index, index % slots);
                 std::lock_guard lock(ring.mutex);
-                ring.sizes[index % slots] = size;
                 ring.readyIndex[index % slots] = index;
+                index = none;
                 ring.changed.notify_all();
             }
         } catch (...) {
-            ring.fail(std::current_exception());
+            ring.fail(std::current_exception(), index);
         }
     };
     std::vector<std::thread> threads;
@@ -103,33 +107,64 @@ void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker
             throw;  // no thread at all: nothing to fall back on
     } catch (...) {
         // Out of memory with some workers started: they stop first.
-        ring.fail(std::current_exception());
+        ring.fail(std::current_exception(), none);
     }
 
-    for (std::size_t index = 0; index < count; ++index) {
-        const std::size_t slot = index % slots;
-        std::size_t size = 0;
-        {
-            std::unique_lock lock(ring.mutex);
-            ring.changed.wait(lock, [&] { return ring.readyIndex[slot] == index || ring.failure; });
-            if (ring.failure)
-                break;  // a worker failed: the pieces after it will never come
-            size = ring.sizes[slot];
+    try {
+        if (started) {
+            bool failed = false;
+            {
+                std::lock_guard lock(ring.mutex);
+                failed = static_cast<bool>(ring.failure);
+            }
+            if (!failed)
+                started();
         }
-        try {
-            take(index, std::string_view(buffers[slot].get(), size));
-        } catch (...) {
-            stopAndJoin();
-            throw;
+        for (std::size_t index = 0; index < count; ++index) {
+            const std::size_t slot = index % slots;
+            {
+                std::unique_lock lock(ring.mutex);
+                // A piece handed out before a failure is still made: the
+                // pieces before the one that failed are taken in order all
+                // the same, however the workers raced.
+                ring.changed.wait(lock, [&] { return ring.readyIndex[slot] == index || ring.neverComes(index); });
+                if (ring.readyIndex[slot] != index)
+                    break;
+            }
+            take(index, slot);
+            std::lock_guard lock(ring.mutex);
+            ring.readyIndex[slot] = none;
+            ++ring.consumed;
+            ring.changed.notify_all();
         }
-        std::lock_guard lock(ring.mutex);
-        ring.readyIndex[slot] = none;
-        ++ring.consumed;
-        ring.changed.notify_all();
+    } catch (...) {
+        stopAndJoin();
+        throw;
     }
     stopAndJoin();
     if (ring.failure)
         std::rethrow_exception(ring.failure);
+}
+
+}  // namespace detail
+
+void runPiecePipeline(std::size_t count, std::size_t pieceRoom, const PieceMaker& make, const PieceTaker& take)
+{
+    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    struct Buffer {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
+    std::vector<Buffer> buffers(2 * workers);
+    for (Buffer& buffer : buffers)
+        buffer.bytes = std::make_unique<char[]>(pieceRoom);
+    runSlotPipeline(
+        count, workers, std::span<Buffer>(buffers),
+        [&](std::size_t index, Buffer& buffer) {
+            buffer.size = make(index, buffer.bytes.get());
+            assert(buffer.size <= pieceRoom);
+        },
+        [&](std::size_t index, Buffer& buffer) { take(index, std::string_view(buffer.bytes.get(), buffer.size)); });
 }
 
 }  // namespace velquor

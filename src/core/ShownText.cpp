@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "velquor/ShownText.h"
 
+#include "Parallel.h"
+#include "PiecePipeline.h"
 #include "TranscodeInto.h"
 
 #include <string>
@@ -72,24 +74,73 @@ void ShownText::filled()
         start({CodePage::Utf8, false});
 }
 
+void ShownText::Appender::Converted::make(std::string_view bytes, Reading reading, std::size_t threads)
+{
+    byLineUsed = false;
+    // Most pieces of a list read line by line are UTF-8 the box shows as it
+    // is, as are most pieces of a UTF-8 list: they go in as they are, looked
+    // through once.
+    const char* const past = bytes.data() + bytes.size();
+    if ((reading.byLine || reading.codePage == CodePage::Utf8) && detail::skipShownAsIs(bytes.data(), past) == past) {
+        text = bytes;
+        return;
+    }
+    if (reading.byLine) {
+        mixedToDisplay(bytes, reading.codePage, byLine, threads);
+        byLineUsed = true;
+        text = byLine.text.view();
+        return;
+    }
+    converted.clear();
+    converted.reserve(bytes.size() * detail::maxDisplayBytesPerByte + 2);
+    converted.commit(
+        static_cast<std::size_t>(detail::toDisplayInto(bytes, reading.codePage, converted.end()) - converted.end()));
+    text = converted.view();
+}
+
+void ShownText::Appender::mark(const Converted& piece, std::size_t end)
+{
+    if (piece.byLineUsed)
+        shown_.legacy_.append(end, piece.byLine.legacy);
+}
+
 std::string_view ShownText::Appender::text(std::string_view bytes, std::size_t end)
 {
+    current_.make(bytes, shown_.reading_, threadsFor(bytes.size()));
+    mark(current_, end);
+    return current_.text;
+}
+
+void ShownText::Appender::appendPieces(std::span<const std::string_view> pieces, std::size_t end,
+                                       const std::function<void()>& meanwhile,
+                                       const std::function<void(std::size_t index, std::string_view text)>& take)
+{
     const Reading reading = shown_.reading_;
-    if (!reading.byLine) {
-        whole_ = bytesToDisplay(bytes, reading.codePage);
-        return whole_.view();
+    const auto taken = [&](std::size_t index, const Converted& piece) {
+        take(index, piece.text);
+        mark(piece, end);
+        end += piece.text.size();
+    };
+    if (pieces.size() <= 1) {
+        // Nothing to convert while one is taken: the piece has every core.
+        if (meanwhile)
+            meanwhile();
+        for (std::size_t index = 0; index < pieces.size(); ++index) {
+            current_.make(pieces[index], reading, threadsFor(pieces[index].size()));
+            taken(index, current_);
+        }
+        return;
     }
-    // Most pieces of a list read line by line are UTF-8 the box shows as it
-    // is, as every piece of a UTF-8 list is: they go in as they are, looked
-    // through once, as a UTF-8 list's pieces are.
-    const char* const past = bytes.data() + bytes.size();
-    if (detail::skipShownAsIs(bytes.data(), past) == past) {
-        whole_ = ConvertedBytes::unchanged(bytes);
-        return whole_.view();
-    }
-    mixedToDisplay(bytes, reading.codePage, byLine_);
-    shown_.legacy_.append(end, byLine_.legacy);
-    return byLine_.text.view();
+    // Two workers convert while this thread takes: three pieces alive at
+    // most beyond the text taken, each on one thread, whatever the cores.
+    // Taking costs about a copy, converting a piece read line by line much
+    // more: both cores of a small machine convert, and the taker fits in
+    // between.
+    constexpr std::size_t workers = 2;
+    std::vector<Converted> slots(workers + 1);
+    runSlotPipeline(
+        pieces.size(), workers, std::span<Converted>(slots),
+        [&](std::size_t index, Converted& slot) { slot.make(pieces[index], reading, 1); }, taken, meanwhile);
 }
 
 void ShownText::forgetHistory()

@@ -36,6 +36,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,7 +88,7 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent), call_(*this)
     });
     EditorIdleWork::install();
     EditorAccessibility::install();
-    startDocument(0);
+    startDocument();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     call_(SCI_SETHSCROLLBAR, 0);
@@ -141,7 +142,7 @@ void TMemo::wrapWords()
     call_(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
 }
 
-void TMemo::startDocument(std::size_t capacity)
+void TMemo::startDocument()
 {
     // Positions past 2 GB need the editor's large-document form; a result
     // box never needs style bytes, which would cost a byte per character.
@@ -151,6 +152,10 @@ void TMemo::startDocument(std::size_t capacity)
     call_.setDocument(document);
     call_.release(document);
     applyDocumentSettings();
+}
+
+void TMemo::makeRoom(std::size_t capacity, std::size_t lines)
+{
     // Two bytes to spare: the editor hands out its text (to save it) only
     // with more than one byte of room after it, and would otherwise copy the
     // whole text into a bigger block first. And room for what the user types
@@ -159,6 +164,11 @@ void TMemo::startDocument(std::size_t capacity)
     constexpr std::size_t roomToType = std::size_t(1) << 20;
     if (capacity > 0)
         call_(SCI_ALLOCATE, capacity + 2 + std::min(capacity / 16, roomToType));
+    // Else the editor grows its index of line starts a sixth to a third at a
+    // time, each time into a fresh block that the whole is copied into.
+    if (lines > 1)
+        call_(SCI_ALLOCATELINES, lines);
+    throwOnEditorFailure();
 }
 
 void TMemo::SetBytes(std::string_view bytes, velquor::CodePage page, const FillProgress& progress)
@@ -204,32 +214,41 @@ void TMemo::fillOrEmpty(std::span<const std::string_view> parts, velquor::CodePa
 {
     const velquor::Reading reading{page, byLine};
     std::size_t total = 0;
-    std::size_t capacity = 0;
-    // Parts end at line ends, so one that ends in CR and one that starts with
-    // LF are no CR LF split in two, or at worst a line too many.
-    std::size_t lines = 1;
+    std::vector<std::string_view> pieces;
     for (const std::string_view part : parts) {
         total += part.size();
-        capacity += velquor::shownSizeHint(part, reading);
-        lines += velquor::countLineEnds(part);
-    }
-    const auto pieces = [&](const velquor::PieceSink& append) {
-        std::size_t done = 0;
-        for (const std::string_view part : parts) {
-            for (std::size_t at = 0; at < part.size();) {
-                std::size_t end = std::min(part.size(), at + fillPieceSize);
-                if (end < part.size())
-                    end = velquor::nextLineStart(part, end);
-                append(part.substr(at, end - at));
-                done += end - at;
-                at = end;
-                if (progress && done < total)
-                    progress(done, total);
-            }
+        for (std::size_t at = 0; at < part.size();) {
+            std::size_t end = std::min(part.size(), at + fillPieceSize);
+            if (end < part.size())
+                end = velquor::nextLineStart(part, end);
+            pieces.push_back(part.substr(at, end - at));
+            at = end;
         }
+    }
+    // Room for the whole text is made while the first pieces are converted:
+    // sizing it reads every byte.
+    const auto sizeTheBox = [&] {
+        std::size_t capacity = 0;
+        // Parts end at line ends, so one that ends in CR and one that starts
+        // with LF are no CR LF split in two, or at worst a line too many.
+        std::size_t lines = 1;
+        for (const std::string_view part : parts) {
+            capacity += velquor::shownSizeHint(part, reading);
+            lines += velquor::countLineEnds(part);
+        }
+        makeRoom(capacity, lines);
+    };
+    const auto feed = [&](velquor::ShownText::Appender& appender, const velquor::PieceSink& put) {
+        std::size_t done = 0;
+        appender.appendPieces(pieces, 0, sizeTheBox, [&](std::size_t index, std::string_view text) {
+            put(text);
+            done += pieces[index].size();
+            if (progress && done < total)
+                progress(done, total);
+        });
     };
     try {
-        fill(pieces, capacity, lines, reading);
+        fill(feed, reading);
     } catch (...) {
         // What failed left the editor's document unusable, and a part must
         // not pass for the whole: the box is left empty, with no stretches
@@ -238,21 +257,16 @@ void TMemo::fillOrEmpty(std::span<const std::string_view> parts, velquor::CodePa
         call_(SCI_SETSTATUS, SC_STATUS_OK);
         shown_.start(reading);
         shown_.filled();
-        startDocument(0);
+        startDocument();
         reportEditsToScreenReaders();
         rethrowFillFailure(failure);
     }
 }
 
-void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, std::size_t capacity, std::size_t lines,
-                 velquor::Reading reading)
+void TMemo::fill(const FillFeed& feed, velquor::Reading reading)
 {
     shown_.start(reading);  // first: a new document names its marks for its code page
-    startDocument(capacity);
-    // Else the editor grows its index of line starts a sixth to a third at a
-    // time, each time into a fresh block that the whole is copied into.
-    if (lines > 1)
-        call_(SCI_ALLOCATELINES, lines);
+    startDocument();
     // The editor library tells every insertion to screen readers by
     // converting the inserted text whole and counting the characters
     // before it from the start: quadratic over the pieces, and its
@@ -267,10 +281,10 @@ void TMemo::fill(const std::function<void(const velquor::PieceSink&)>& pieces, s
     wrapWhenNeeded_->startFill();
     call_(SCI_SETUNDOCOLLECTION, 0);
     throwOnEditorFailure();
-    // Each piece is converted as it goes in: no copy of the whole.
+    // Each piece is converted just before it goes in (by workers, while the
+    // one before it goes in, where the pieces are known): no copy of the whole.
     velquor::ShownText::Appender appender(shown_);
-    pieces([&](std::string_view piece) {
-        const std::string_view text = appender.text(piece, static_cast<std::size_t>(call_(SCI_GETLENGTH)));
+    feed(appender, [&](std::string_view text) {
         call_(SCI_APPENDTEXT, text.size(), text.data());
         wrapWhenNeeded_->noteFilled(text);
         throwOnEditorFailure();
@@ -390,7 +404,13 @@ void TMemo::SetCodePage(velquor::CodePage page, bool byLine)
         // No room is made up front: making it takes a while in a big box,
         // and the window is to answer from the start; the first piece tells
         // how much to make.
-        fill(pieces, 0, 0, reading);
+        fill(
+            [&](velquor::ShownText::Appender& appender, const velquor::PieceSink& put) {
+                pieces([&](std::string_view piece) {
+                    put(appender.text(piece, static_cast<std::size_t>(call_(SCI_GETLENGTH))));
+                });
+            },
+            reading);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         call_(SCI_SETSTATUS, SC_STATUS_OK);

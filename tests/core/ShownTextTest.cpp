@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SystemConverter.h"
 
+#include <velquor/Cancelled.h>
 #include <velquor/ShownText.h>
+#include <velquor/WorkerHook.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <new>
+#include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -16,6 +22,7 @@ using velquor::EditSource;
 using velquor::PageStretch;
 using velquor::Reading;
 using velquor::ShownText;
+using velquor::WorkerStep;
 
 std::string in(std::string_view utf8, CodePage page) { return reference::convert(utf8, CodePage::Utf8, page).value(); }
 std::string cp1251(std::string_view utf8) { return in(utf8, CodePage::Windows1251); }
@@ -46,6 +53,30 @@ struct Box {
         ShownText::Appender appender(shown);
         for (const std::string& piece : pieces)
             text += appender.text(piece, text.size());
+    }
+    // The same, the pieces converted ahead on workers while each is put in;
+    // meanwhile is told how many were put in before it ran.
+    void fillAhead(const std::vector<std::string>& pieces, Reading reading, std::size_t* meanwhileAfter = nullptr)
+    {
+        shown.start(reading);
+        text.clear();
+        steps.clear();
+        done = 0;
+        const std::vector<std::string_view> views(pieces.begin(), pieces.end());
+        std::size_t taken = 0;
+        ShownText::Appender appender(shown);
+        appender.appendPieces(
+            views, 0,
+            [&] {
+                if (meanwhileAfter)
+                    *meanwhileAfter = taken;
+            },
+            [&](std::size_t index, std::string_view piece) {
+                EXPECT_EQ(index, taken) << "out of order";
+                ++taken;
+                text += piece;
+            });
+        EXPECT_EQ(taken, pieces.size());
     }
     velquor::TextPlace place(std::size_t position) const
     {
@@ -155,6 +186,187 @@ TEST(ShownText, FilledTextIsWrittenBackByteForByte)
             EXPECT_EQ(hint, box.text.size()) << "the room made is not the text's size";
         }
         EXPECT_EQ(box.shown.reading(), c.reading);
+    }
+}
+
+// A list's lines cut into pieces of a line or two: more pieces than the
+// workers that convert them, so that pieces are converted ahead while others
+// are put in, and come back in an order of their own.
+std::vector<std::string> inPiecesOf(const std::vector<std::string>& lines, std::size_t linesEach)
+{
+    std::vector<std::string> pieces;
+    for (std::size_t i = 0; i < lines.size(); i += linesEach) {
+        pieces.emplace_back();
+        for (std::size_t j = i; j < std::min(lines.size(), i + linesEach); ++j)
+            pieces.back() += lines[j];
+    }
+    return pieces;
+}
+
+std::string joined(const std::vector<std::string>& pieces)
+{
+    std::string all;
+    for (const std::string& piece : pieces)
+        all += piece;
+    return all;
+}
+
+// Lines of UTF-8, Windows-1251 and KOI8-R in turn, a few of each page in a row.
+std::vector<std::string> linesOfThreePages()
+{
+    std::vector<std::string> lines;
+    const char* const names[] = {"Иванов Иван", "Петров Пётр", "Сидоров Сидор", "Ёлкина Ольга"};
+    for (int i = 0; i < 40; ++i) {
+        const std::string line = std::string(names[i % 4]) + " user" + std::to_string(i) + "@mail.ru\r\n";
+        switch ((i / 3) % 3) {
+        case 0: lines.push_back(line); break;
+        case 1: lines.push_back(cp1251(line)); break;
+        default: lines.push_back(koi8r(line)); break;
+        }
+    }
+    return lines;
+}
+
+TEST(ShownText, PiecesConvertedAheadComeInInOrderWithTheirStretches)
+{
+    const std::vector<std::string> lines = linesOfThreePages();
+    const std::vector<std::string> legacyLines(lines.begin() + 3, lines.begin() + 9);
+    const struct {
+        const char* name;
+        std::vector<std::string> pieces;
+        Reading reading;
+    } cases[] = {
+        {"line by line, three pages, a line a piece", inPiecesOf(lines, 1), byLine1251},
+        {"line by line, three pages, pieces cut inside runs of a page", inPiecesOf(lines, 2), byLine1251},
+        {"line by line, legacy lines only", inPiecesOf(legacyLines, 1), byLine1251},
+        {"line by line, one piece", {joined(lines)}, byLine1251},
+        {"line by line, nothing", {}, byLine1251},
+        {"Windows-1251",
+         inPiecesOf({cp1251("Привет\r\n"), "ascii\r\n", cp1251("мир")}, 1),
+         {CodePage::Windows1251, false}},
+        {"UTF-8 with a stray byte in one piece", {"ok\r\n", "caf\xC3\xA9 \xFF\r\n", "Здравствуй\r\n"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Box whole;
+        whole.fill({joined(c.pieces)}, c.reading);
+        Box box;
+        std::size_t meanwhileAfter = 1;
+        box.fillAhead(c.pieces, c.reading, &meanwhileAfter);
+        EXPECT_EQ(meanwhileAfter, 0U) << "room is made before the first piece goes in";
+        EXPECT_EQ(box.text, whole.text);
+        EXPECT_EQ(box.shown.stretches(), whole.shown.stretches());
+        EXPECT_EQ(box.written(), joined(c.pieces));
+    }
+}
+
+// Fails the nth time work on threads reaches step, as WorkerFault does, with
+// failure; and counts the steps reached once the caller has its failure,
+// which no worker may reach then.
+struct StrikeOnce {
+    static inline WorkerStep step = WorkerStep::StartingWork;
+    static inline std::atomic<int> left{0};
+    static inline std::function<void()> failure;
+    static inline std::atomic<bool> returned{false};
+    static inline std::atomic<int> stepsAfterReturn{0};
+    static void hook(WorkerStep reached)
+    {
+        if (returned.load())
+            ++stepsAfterReturn;
+        if (reached == step && left.fetch_sub(1) == 1)
+            failure();
+    }
+};
+
+TEST(ShownText, AFailureOrStopWhileConvertingAheadIsThrownWithNoWorkerLeft)
+{
+    const std::vector<std::string> lines = linesOfThreePages();
+    const std::vector<std::string> pieces = inPiecesOf(lines, 1);
+    const std::vector<std::string_view> views(pieces.begin(), pieces.end());
+    const std::function<void()> never;
+    const std::function<void()> oom = [] { throw std::bad_alloc(); };
+    const std::function<void()> stop = [] { throw velquor::Cancelled(); };
+    const std::function<void()> noThread = [] {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    const int last = static_cast<int>(pieces.size());
+    const WorkerStep work = WorkerStep::StartingWork;
+    const WorkerStep start = WorkerStep::StartingThread;
+    const struct {
+        const char* name;
+        WorkerStep step;
+        int nth;  // of the steps, the one where hookThrows; 0: none
+        std::function<void()> hookThrows;
+        int takeAt;  // the piece whose take throws takeThrows; -1: none
+        std::function<void()> takeThrows;
+        std::function<void()> meanwhileThrows;
+        const char* thrown;
+    } cases[] = {
+        {"converting the second piece", work, 2, oom, -1, never, never, "bad_alloc"},
+        {"converting the last piece", work, last, oom, -1, never, never, "bad_alloc"},
+        {"starting the first worker", start, 1, oom, -1, never, never, "bad_alloc"},
+        {"starting the second worker, one running", start, 2, oom, -1, never, never, "bad_alloc"},
+        {"no thread to be had", start, 1, noThread, -1, never, never, "system_error"},
+        {"putting in the second piece", work, 0, never, 1, oom, never, "bad_alloc"},
+        {"a stop between pieces", work, 0, never, 3, stop, never, "stop"},
+        {"a stop before the first piece", work, 0, never, 0, stop, never, "stop"},
+        {"making room meanwhile", work, 0, never, -1, never, oom, "bad_alloc"},
+        // The fourth step is a later piece's than the second: the stop comes first.
+        {"a stop before a later piece fails", work, 4, oom, 1, stop, never, "stop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Box box;
+        box.shown.start(byLine1251);
+        std::size_t taken = 0;
+        StrikeOnce::step = c.step;
+        StrikeOnce::left = c.nth;
+        StrikeOnce::failure = c.hookThrows;
+        StrikeOnce::returned = false;
+        StrikeOnce::stepsAfterReturn = 0;
+        if (c.nth > 0)
+            velquor::setWorkerHook(&StrikeOnce::hook);
+        std::string thrown = "nothing";
+        try {
+            ShownText::Appender appender(box.shown);
+            appender.appendPieces(
+                views, 0,
+                [&] {
+                    if (c.meanwhileThrows)
+                        c.meanwhileThrows();
+                },
+                [&](std::size_t index, std::string_view text) {
+                    if (static_cast<int>(index) == c.takeAt)
+                        c.takeThrows();
+                    box.text += text;
+                    ++taken;
+                });
+        } catch (const std::bad_alloc&) {
+            thrown = "bad_alloc";
+        } catch (const std::system_error&) {
+            thrown = "system_error";
+        } catch (const velquor::Cancelled&) {
+            thrown = "stop";
+        }
+        StrikeOnce::returned = true;
+        velquor::setWorkerHook(nullptr);
+        EXPECT_EQ(thrown, c.thrown);
+        EXPECT_EQ(StrikeOnce::stepsAfterReturn.load(), 0) << "a worker still ran";
+        EXPECT_LT(taken, pieces.size());
+        if (c.takeAt >= 0) {
+            EXPECT_EQ(taken, static_cast<std::size_t>(c.takeAt));
+        }
+        // What was put in before it is marked as far as it went.
+        std::string putIn;
+        for (std::size_t i = 0; i < taken; ++i)
+            putIn += pieces[i];
+        Box before;
+        before.fill({putIn}, byLine1251);
+        EXPECT_EQ(box.text, before.text);
+        EXPECT_EQ(box.shown.stretches(), before.shown.stretches());
+        // Nothing is left over that would change the next fill.
+        box.fillAhead(pieces, byLine1251);
+        EXPECT_EQ(box.written(), joined(pieces));
     }
 }
 

@@ -52,6 +52,9 @@ MixedDisplay mixedToDisplay(std::string_view bytes, CodePage prior);
 // The same into a display of earlier bytes, whose memory it reuses: fresh
 // memory costs more than the conversion, for a list shown piece by piece.
 void mixedToDisplay(std::string_view bytes, CodePage prior, MixedDisplay& into);
+// The same on at most threads threads, the caller's among them: one, for a
+// piece shown on a worker while other workers show the pieces after it.
+void mixedToDisplay(std::string_view bytes, CodePage prior, MixedDisplay& into, std::size_t threads);
 
 // How many bytes of text mixedToDisplay makes of bytes, whatever page
 // decides in doubt. Up to 16 MB, at least that many: exactly as many for

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -82,10 +83,34 @@ public:
         // valid until the next call. Throws Error("Out of memory").
         std::string_view text(std::string_view bytes, std::size_t end);
 
+        // The text of each of pieces (whole lines each), for a shown text
+        // end bytes long before the first, handed to take on this thread in
+        // order, each valid during its call, its stretches marked once take
+        // returns; meanwhile, if set, runs on this thread once the first
+        // pieces are under way. While one piece is taken, worker threads
+        // convert the next ones, a few at most. What take or meanwhile
+        // throws, or else the first failure of a conversion or of starting
+        // a worker, is thrown once every worker has stopped.
+        void appendPieces(std::span<const std::string_view> pieces, std::size_t end,
+                          const std::function<void()>& meanwhile,
+                          const std::function<void(std::size_t index, std::string_view text)>& take);
+
     private:
+        // A piece's text, in memory kept for the next piece.
+        struct Converted {
+            MixedDisplay byLine;
+            ByteBuffer converted;
+            std::string_view text;
+            bool byLineUsed = false;  // its stretches are byLine's
+            // The text of bytes read as reading, on at most threads threads.
+            void make(std::string_view bytes, Reading reading, std::size_t threads);
+        };
+
+        // Marks the stretches of a piece's text put in at end.
+        void mark(const Converted& piece, std::size_t end);
+
         ShownText& shown_;
-        MixedDisplay byLine_;
-        ConvertedBytes whole_ = ConvertedBytes::unchanged({});
+        Converted current_;
     };
 
     // Told before the editor puts length bytes in at place: the stretches

@@ -97,13 +97,13 @@ private:
     // left empty, and the stop or no memory thrown.
     void fillOrEmpty(std::span<const std::string_view> parts, velquor::CodePage page, bool byLine,
                      const FillProgress& progress);
-    // Starts a new document and puts in the pieces that pieces hands to its
-    // sink, each ending at a line end, read in page (line by line if byLine).
-    // Room is made first for capacity bytes and lines lines, where known.
-    // Throws what pieces throws, or std::bad_alloc, with the new document
+    // Starts a new document read as reading, and hands feed the model's
+    // appender and put, which puts in a piece of text the appender made,
+    // each ending at a line end, in order.
+    // Throws what feed throws, or std::bad_alloc, with the new document
     // part-filled: the caller decides what the box shows then.
-    void fill(const std::function<void(const velquor::PieceSink&)>& pieces, std::size_t capacity, std::size_t lines,
-              velquor::Reading reading);
+    using FillFeed = std::function<void(velquor::ShownText::Appender& appender, const velquor::PieceSink& put)>;
+    void fill(const FillFeed& feed, velquor::Reading reading);
     // The code page typed text is stored in: the box's, or, read line by
     // line, that of the line it goes into.
     velquor::CodePage typingPage() const;
@@ -111,8 +111,10 @@ private:
     // Tells the model of the box's text an edit the editor is about to make.
     void noteEdit(Sci_Position position, int type, Sci_Position length) noexcept;
     void applyWindowFont();
-    // Starts an empty document, with room for capacity bytes of text.
-    void startDocument(std::size_t capacity);
+    // Starts an empty document.
+    void startDocument();
+    // Room in the document for capacity bytes of text and lines lines.
+    void makeRoom(std::size_t capacity, std::size_t lines);
     void reportEditsToScreenReaders();
     // Settings the editor keeps with its document, not with the widget.
     void applyDocumentSettings();
