@@ -321,13 +321,41 @@ constexpr std::array<std::uint8_t, 256> byteKinds256 = [] {
     return kinds;
 }();
 
+// Counts the pairs of sample that hold an upper-half byte, going from one
+// such byte to the next: the ASCII between them makes no pair worth
+// counting, and is most of a line of a list. False, and a part of the count,
+// where an upper-half byte stands alone as a word, which tallyWords counts by
+// the words around it.
+bool tallyPairs(std::string_view sample, Tally& tally)
+{
+    const Judge& costs = judge();
+    RecentCosts recent;
+    const auto* const begin = reinterpret_cast<const utf8::Byte*>(sample.data());
+    const auto* const end = begin + sample.size();
+    const auto kindAt = [&](const utf8::Byte* at) { return at < begin || at >= end ? asciiEdge : byteKinds256[*at]; };
+    for (const utf8::Byte* p = utf8::skipAscii(begin, end); p < end; p = utf8::skipAscii(p + 1, end)) {
+        const unsigned kind = byteKinds256[*p];
+        const unsigned before = kindAt(p - 1);
+        const unsigned after = kindAt(p + 1);
+        if (before == asciiEdge && after == asciiEdge)
+            return false;
+        // A pair of two upper-half bytes is counted at its first.
+        if (before < firstHigh)
+            recent.add(costs.pairs[before * byteKinds + kind], tally.cost);
+        recent.add(costs.pairs[kind * byteKinds + after], tally.cost);
+        tally.pairs += 1 + (before < firstHigh);
+        ++tally.highBytes;
+    }
+    recent.flush(tally.cost);
+    return true;
+}
+
 // Counts sample: each pair that holds an upper-half byte, and each
 // upper-half byte that stands alone as a word on a line whose other words
 // are Latin ("non \xE8 stata" is Italian "è", not the Russian "и" among
-// English words). Reads at most sampleLimit bytes.
-Tally tallyOf(std::string_view sample)
+// English words).
+Tally tallyWords(std::string_view sample)
 {
-    sample = sample.substr(0, std::min(sample.size(), sampleLimit));
     const Judge& costs = judge();
     Tally tally;
     // The lone bytes of the line being counted, and whether there are any.
@@ -393,6 +421,14 @@ Tally tallyOf(std::string_view sample)
     addPair(previous, asciiEdge);
     recent.flush(tally.cost);
     return tally;
+}
+
+// What tallyWords counts, at most sampleLimit bytes of sample.
+Tally tallyOf(std::string_view sample)
+{
+    sample = sample.substr(0, std::min(sample.size(), sampleLimit));
+    Tally pairs;
+    return tallyPairs(sample, pairs) ? pairs : tallyWords(sample);
 }
 
 // The cost of a Cyrillic page's reading: in its likeliest language.
@@ -480,11 +516,17 @@ struct Utf8Line {
     [[nodiscard]] bool byChance() const { return foreign; }
 };
 
-Utf8Line utf8LineOf(std::string_view line)
+// whetherOnly: stops as soon as the line cannot be UTF-8, where the counts
+// need not be right, only valid().
+Utf8Line utf8LineOf(std::string_view line, bool whetherOnly = false)
 {
     Utf8Line census;
     const auto* const begin = reinterpret_cast<const unsigned char*>(line.data());
     const auto* const end = begin + line.size();
+    // Each character still to come takes two of the upper-half bytes left.
+    std::size_t highLeft =
+        whetherOnly ? static_cast<std::size_t>(std::count_if(begin, end, [](unsigned char b) { return b >= 0x80; }))
+                    : 0;
     char32_t previous = 0;
     for (const auto* p = begin; p < end;) {
         const auto* const high = utf8::skipAscii(p, end);
@@ -502,6 +544,14 @@ Utf8Line utf8LineOf(std::string_view line)
         census.strays += length == 0;
         previous = length > 1 ? character : 0xFFFD;
         p += std::max<std::size_t>(length, 1);
+        if (whetherOnly) {
+            highLeft -= std::max<std::size_t>(length, 1);
+            if (census.strays * 2 > census.characters + highLeft / 2) {
+                census.strays += highLeft;
+                break;
+            }
+            continue;
+        }
         // A line in a single-byte page is told after a byte or two; its
         // other upper-half bytes are strays as well.
         if (census.strays * 2 > census.characters + static_cast<std::size_t>(end - p) / 2) {
@@ -569,7 +619,7 @@ CodePage guessLegacyCodePage(std::string_view lines) { return guessLegacyCodePag
 
 CodePage linePage(std::string_view line, CodePage prior)
 {
-    const Utf8Line census = utf8LineOf(line);
+    const Utf8Line census = utf8LineOf(line, true);
     if (census.valid() && !census.byChance())
         return CodePage::Utf8;
     const Guess guess = guessLegacy(line, prior);
