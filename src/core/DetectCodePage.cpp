@@ -187,30 +187,36 @@ constexpr unsigned pairsIn16Bits = 65535 / pairCostLimit;
 using EightLanes = std::uint16_t __attribute__((vector_size(16)));
 using EightSums = std::uint32_t __attribute__((vector_size(32)));
 
-// Sums of the costs of the last few pairs, eight readings at a time, added
-// to 32-bit sums before they could overflow.
-class RecentCosts {
+// The costs of a sample's pairs in every reading, eight readings summed in
+// one instruction: in 16 bits for the last few pairs, added to 32-bit sums
+// before they could overflow. Held in registers while a line is counted.
+class LaneTotals {
 public:
-    void add(const LaneCosts& costs, LaneSums& into)
+    void add(const LaneCosts& costs)
     {
-        sums_[0] += group(costs, 0);
-        sums_[1] += group(costs, 1);
-        sums_[2] += group(costs, 2);
-        sums_[3] += group(costs, 3);
-        if (++pairs_ == pairsIn16Bits)
-            flush(into);
+        recent_[0] += group(costs, 0);
+        recent_[1] += group(costs, 1);
+        recent_[2] += group(costs, 2);
+        recent_[3] += group(costs, 3);
+        if (++recentPairs_ == pairsIn16Bits)
+            spill();
     }
 
-    void flush(LaneSums& into)
+    void add(const LaneSums& sums)
     {
         for (std::size_t i = 0; i < groups; ++i) {
-            EightSums wide;
-            std::memcpy(&wide, into.data() + i * 8, sizeof wide);
-            wide += __builtin_convertvector(sums_[i], EightSums);
-            std::memcpy(into.data() + i * 8, &wide, sizeof wide);
+            EightSums eight;
+            std::memcpy(&eight, sums.data() + i * 8, sizeof eight);
+            totals_[i] += eight;
         }
-        sums_ = {};
-        pairs_ = 0;
+    }
+
+    // Puts the totals in sums.
+    void store(LaneSums& sums)
+    {
+        spill();
+        for (std::size_t i = 0; i < groups; ++i)
+            std::memcpy(sums.data() + i * 8, &totals_[i], sizeof totals_[i]);
     }
 
 private:
@@ -224,16 +230,26 @@ private:
         return eight;
     }
 
-    std::array<EightLanes, groups> sums_{};
-    unsigned pairs_ = 0;
+    void spill()
+    {
+        for (std::size_t i = 0; i < groups; ++i)
+            totals_[i] += __builtin_convertvector(recent_[i], EightSums);
+        recent_ = {};
+        recentPairs_ = 0;
+    }
+
+    std::array<EightLanes, groups> recent_{};
+    std::array<EightSums, groups> totals_{};
+    unsigned recentPairs_ = 0;
 };
 
 // What the judge counts in a sample.
 struct Tally {
     // The sample's cost in every reading. A sample is at most sampleLimit
     // bytes, each the first of one pair, no pair costing pairCostLimit: no sum
-    // comes near 2^32.
-    LaneSums cost{};
+    // comes near 2^32. Left to the count to fill: zeroing it first would
+    // cost a tenth of a line's judgement.
+    LaneSums cost;
     std::uint64_t pairs = 0;      // adjacent pairs that hold an upper-half byte
     std::uint64_t highBytes = 0;  // upper-half bytes
 };
@@ -329,7 +345,7 @@ constexpr std::array<std::uint8_t, 256> byteKinds256 = [] {
 bool tallyPairs(std::string_view sample, Tally& tally)
 {
     const Judge& costs = judge();
-    RecentCosts recent;
+    LaneTotals totals;
     const auto* const begin = reinterpret_cast<const utf8::Byte*>(sample.data());
     const auto* const end = begin + sample.size();
     const auto kindAt = [&](const utf8::Byte* at) { return at < begin || at >= end ? asciiEdge : byteKinds256[*at]; };
@@ -341,12 +357,12 @@ bool tallyPairs(std::string_view sample, Tally& tally)
             return false;
         // A pair of two upper-half bytes is counted at its first.
         if (before < firstHigh)
-            recent.add(costs.pairs[before * byteKinds + kind], tally.cost);
-        recent.add(costs.pairs[kind * byteKinds + after], tally.cost);
+            totals.add(costs.pairs[before * byteKinds + kind]);
+        totals.add(costs.pairs[kind * byteKinds + after]);
         tally.pairs += 1 + (before < firstHigh);
         ++tally.highBytes;
     }
-    recent.flush(tally.cost);
+    totals.store(tally.cost);
     return true;
 }
 
@@ -358,8 +374,8 @@ Tally tallyWords(std::string_view sample)
 {
     const Judge& costs = judge();
     Tally tally;
+    LaneTotals totals;
     // The lone bytes of the line being counted, and whether there are any.
-    RecentCosts recent;
     LaneSums lone{};
     bool anyLone = false;
     unsigned previous = asciiEdge;
@@ -373,7 +389,7 @@ Tally tallyWords(std::string_view sample)
     const auto addPair = [&](unsigned first, unsigned second) {
         if (first < firstHigh && second < firstHigh)
             return;
-        recent.add(costs.pairs[first * byteKinds + second], tally.cost);
+        totals.add(costs.pairs[first * byteKinds + second]);
         ++tally.pairs;
     };
     const auto endWord = [&] {
@@ -393,8 +409,7 @@ Tally tallyWords(std::string_view sample)
         endWord();
         if (anyLone) {
             if (latinWord && !highWord)
-                for (std::size_t i = 0; i < lanes; ++i)
-                    tally.cost[i] += lone[i];
+                totals.add(lone);
             lone = {};
             anyLone = false;
         }
@@ -419,7 +434,7 @@ Tally tallyWords(std::string_view sample)
     }
     endLine();
     addPair(previous, asciiEdge);
-    recent.flush(tally.cost);
+    totals.store(tally.cost);
     return tally;
 }
 
