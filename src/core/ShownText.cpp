@@ -5,6 +5,7 @@
 #include "PiecePipeline.h"
 #include "TranscodeInto.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -132,15 +133,19 @@ void ShownText::Appender::appendPieces(std::span<const std::string_view> pieces,
         return;
     }
     // Two workers convert while this thread takes: three pieces alive at
-    // most beyond the text taken, each on one thread, whatever the cores.
-    // Taking costs about a copy, converting a piece read line by line much
-    // more: both cores of a small machine convert, and the taker fits in
-    // between.
+    // most beyond the text taken, whatever the cores. Taking costs about a
+    // copy, converting a piece read line by line much more: both cores of a
+    // small machine convert, and the taker fits in between; on a bigger
+    // one, each worker shares the cores the taker leaves.
     constexpr std::size_t workers = 2;
+    const std::size_t threadsEach = std::max<std::size_t>(1, (threadsFor(std::size_t(-1)) - 1) / workers);
     std::vector<Converted> slots(workers + 1);
     runSlotPipeline(
         pieces.size(), workers, std::span<Converted>(slots),
-        [&](std::size_t index, Converted& slot) { slot.make(pieces[index], reading, 1); }, taken, meanwhile);
+        [&](std::size_t index, Converted& slot) {
+            slot.make(pieces[index], reading, std::min(threadsEach, threadsFor(pieces[index].size())));
+        },
+        taken, meanwhile);
 }
 
 void ShownText::forgetHistory()
