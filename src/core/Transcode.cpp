@@ -222,9 +222,12 @@ ConvertedBytes singleByteToDisplay(std::string_view bytes, CodePage page)
 char* encodeSingleByte(const Byte* p, const Byte* end, char* out, const SingleByteTables& tables, bool& missing)
 {
     const auto& fromCharacter = tables.fromCharacter;
+    // Gathered here and told once: written through the reference, it was a
+    // store to memory for every character, which could be the text's own.
+    bool missed = false;
     const auto put = [&](char32_t c) {
         const Byte byte = fromCharacter[c < fromCharacter.size() ? c : 0];
-        missing |= byte == 0;
+        missed |= byte == 0;
         *out++ = static_cast<char>(byte ? byte : '?');
     };
     // Runs of ASCII and runs of two-byte characters (all of Cyrillic, most
@@ -249,6 +252,7 @@ char* encodeSingleByte(const Byte* p, const Byte* end, char* out, const SingleBy
         p += length ? length : 1;
         put(length ? c : 0);
     }
+    missing |= missed;
     return out;
 }
 
