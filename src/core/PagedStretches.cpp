@@ -100,14 +100,26 @@ std::vector<PageRun> PagedStretches::runsIn(std::size_t position, std::size_t le
 
 std::vector<PageStretch> PagedStretches::stretches() const
 {
-    std::vector<PageStretch> all;
+    // Each page's stretches are in order and none overlaps another's: the
+    // box's are theirs merged, taken once, at the first start of the pages'
+    // next ones (a few pages at most), into room made for all of them.
+    std::vector<std::vector<TextStretch>> ofPage;
+    std::size_t count = 0;
     for (const auto& [page, marks] : byPage_) {
-        const std::vector<TextStretch> ofPage = marks.stretches();
-        const auto middle = static_cast<std::ptrdiff_t>(all.size());
-        for (const TextStretch& stretch : ofPage)
-            all.push_back({stretch.start, stretch.length, page});
-        std::inplace_merge(all.begin(), all.begin() + middle, all.end(),
-                           [](const PageStretch& x, const PageStretch& y) { return x.start < y.start; });
+        ofPage.push_back(marks.stretches());
+        count += ofPage.back().size();
+    }
+    std::vector<std::size_t> next(ofPage.size(), 0);
+    std::vector<PageStretch> all;
+    all.reserve(count);
+    while (all.size() < count) {
+        std::size_t first = ofPage.size();
+        for (std::size_t i = 0; i < ofPage.size(); ++i)
+            if (next[i] < ofPage[i].size()
+                && (first == ofPage.size() || ofPage[i][next[i]].start < ofPage[first][next[first]].start))
+                first = i;
+        const TextStretch& stretch = ofPage[first][next[first]++];
+        all.push_back({stretch.start, stretch.length, byPage_[first].first});
     }
     return all;
 }
