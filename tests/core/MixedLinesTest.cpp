@@ -214,6 +214,44 @@ TEST(MixedLines, BigBoxesSaveInPiecesAsAWhole)
     show(bytes, CodePage::Windows1251);
 }
 
+// A piece too big to look at every line of is measured on stretches of it:
+// the room made for its text must hold it, without a growth that would copy
+// the whole text, and not much more.
+TEST(MixedLines, TheRoomOfABigPieceIsNearItsText)
+{
+    const std::string names[] = {"Кузнецов Алексей <a", "Новикова Мария <m", "Ёлкин Пётр <p"};
+    std::vector<std::string> inPage[3];
+    for (const std::string& name : names) {
+        inPage[0].push_back(name);
+        inPage[1].push_back(cp1251(name));
+        inPage[2].push_back(koi8r(name));
+    }
+    const auto list = [&](auto pageOfLine) {
+        std::string bytes;
+        for (std::size_t i = 0; bytes.size() < (std::size_t(24) << 20); ++i)
+            bytes += inPage[pageOfLine(i, bytes.size())][i % 3] + std::to_string(i) + "@mail.ru>\r\n";
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"three sources in turn", list([](std::size_t i, std::size_t) { return i % 3; })},
+        {"UTF-8, then Windows-1251, in halves",
+         list([](std::size_t, std::size_t at) { return at < (std::size_t(12) << 20) ? 0 : 1; })},
+        {"KOI8-R with one line in a thousand in UTF-8",
+         list([](std::size_t i, std::size_t) { return i % 1000 == 0 ? 0 : 2; })},
+        {"UTF-8 only", list([](std::size_t, std::size_t) { return 0; })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t text = velquor::mixedToDisplay(c.bytes, CodePage::Windows1251).text.size();
+        const std::size_t room = velquor::mixedDisplaySize(c.bytes);
+        EXPECT_GE(room, text);
+        EXPECT_LE(room, text + text / 100);
+    }
+}
+
 std::string pick(std::string_view text, const std::vector<std::string>& forms, std::size_t threads)
 {
     std::string picked;
