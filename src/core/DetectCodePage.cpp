@@ -189,39 +189,41 @@ using EightSums = std::uint32_t __attribute__((vector_size(32)));
 
 // The costs of a sample's pairs in every reading, eight readings summed in
 // one instruction: in 16 bits for the last few pairs, added to 32-bit sums
-// before they could overflow. Held in registers while a line is counted.
+// before they could overflow. Held in registers while a line is counted:
+// as four named vectors, where an array of them was cleared by a string
+// store and kept in memory, a tenth of a short line's count.
 class LaneTotals {
 public:
     void add(const LaneCosts& costs)
     {
-        recent_[0] += group(costs, 0);
-        recent_[1] += group(costs, 1);
-        recent_[2] += group(costs, 2);
-        recent_[3] += group(costs, 3);
+        recent0_ += group(costs, 0);
+        recent1_ += group(costs, 1);
+        recent2_ += group(costs, 2);
+        recent3_ += group(costs, 3);
         if (++recentPairs_ == pairsIn16Bits)
             spill();
     }
 
     void add(const LaneSums& sums)
     {
-        for (std::size_t i = 0; i < groups; ++i) {
-            EightSums eight;
-            std::memcpy(&eight, sums.data() + i * 8, sizeof eight);
-            totals_[i] += eight;
-        }
+        addSums(total0_, sums, 0);
+        addSums(total1_, sums, 1);
+        addSums(total2_, sums, 2);
+        addSums(total3_, sums, 3);
     }
 
     // Puts the totals in sums.
     void store(LaneSums& sums)
     {
         spill();
-        for (std::size_t i = 0; i < groups; ++i)
-            std::memcpy(sums.data() + i * 8, &totals_[i], sizeof totals_[i]);
+        std::memcpy(sums.data(), &total0_, sizeof total0_);
+        std::memcpy(sums.data() + 8, &total1_, sizeof total1_);
+        std::memcpy(sums.data() + 16, &total2_, sizeof total2_);
+        std::memcpy(sums.data() + 24, &total3_, sizeof total3_);
     }
 
 private:
-    static constexpr std::size_t groups = lanes / 8;
-    static_assert(groups == 4);
+    static_assert(lanes == 32);
 
     static EightLanes group(const LaneCosts& costs, std::size_t i)
     {
@@ -230,16 +232,25 @@ private:
         return eight;
     }
 
+    static void addSums(EightSums& total, const LaneSums& sums, std::size_t i)
+    {
+        EightSums eight;
+        std::memcpy(&eight, sums.data() + i * 8, sizeof eight);
+        total += eight;
+    }
+
     void spill()
     {
-        for (std::size_t i = 0; i < groups; ++i)
-            totals_[i] += __builtin_convertvector(recent_[i], EightSums);
-        recent_ = {};
+        total0_ += __builtin_convertvector(recent0_, EightSums);
+        total1_ += __builtin_convertvector(recent1_, EightSums);
+        total2_ += __builtin_convertvector(recent2_, EightSums);
+        total3_ += __builtin_convertvector(recent3_, EightSums);
+        recent0_ = recent1_ = recent2_ = recent3_ = EightLanes{};
         recentPairs_ = 0;
     }
 
-    std::array<EightLanes, groups> recent_{};
-    std::array<EightSums, groups> totals_{};
+    EightLanes recent0_{}, recent1_{}, recent2_{}, recent3_{};
+    EightSums total0_{}, total1_{}, total2_{}, total3_{};
     unsigned recentPairs_ = 0;
 };
 

@@ -134,10 +134,13 @@ ConvertedBytes utf8FromDisplay(std::string_view display)
 // Each byte's UTF-8 form, and each BMP character's byte (0: none), for one
 // single-byte code page. Built once, on first use.
 struct SingleByteTables {
+    // Its bytes first: a character is written as all four bytes in one
+    // store, of which only its own length counts.
     struct Encoded {
-        std::uint8_t length;
         char bytes[3];
+        std::uint8_t length;
     };
+    static_assert(sizeof(Encoded) == 4);
     std::array<Encoded, 256> toUtf8{};
     std::array<Byte, 0x10000> fromCharacter{};
 
@@ -201,14 +204,14 @@ ConvertedBytes singleByteToDisplay(std::string_view bytes, CodePage page)
     const auto& toUtf8 = singleByteTables(page).toUtf8;
     const std::size_t prefix = static_cast<std::size_t>(firstHigh - begin);
     const std::size_t size = prefix + singleByteDisplaySize(bytes.substr(prefix), toUtf8);
-    // Two bytes of room past the text: every character is copied as three
+    // Three bytes of room past the text: every character is copied as four
     // bytes, of which only its own length counts.
-    ByteBuffer out = allocate(size + 2);
+    ByteBuffer out = allocate(size + 3);
     out.append(bytes.data(), prefix);
     char* write = out.end();
     for (const Byte* p = firstHigh; p < end; ++p) {
         const auto& encoded = toUtf8[*p];
-        std::memcpy(write, encoded.bytes, 3);
+        std::memcpy(write, &encoded, sizeof encoded);
         write += encoded.length;
     }
     out.commit(static_cast<std::size_t>(write - out.end()));
@@ -469,7 +472,7 @@ char* toDisplayInto(std::string_view bytes, CodePage page, char* out)
     const auto& toUtf8 = singleByteTables(page).toUtf8;
     for (copyAscii(); p < end; ++p) {
         const auto& encoded = toUtf8[*p];
-        std::memcpy(out, encoded.bytes, 3);
+        std::memcpy(out, &encoded, sizeof encoded);
         out += encoded.length;
     }
     return out;
