@@ -104,19 +104,13 @@ void TForm1::XPButton2Click(QObject*)
     // while it runs, its list lives until it ends.
     const velquor::PickJob job = ComboBox1->session().pick(XPEdit1->text().toStdString());
     // A cancelled pick leaves the box empty, in the list's reading.
-    if (job.readByLine())
-        Memo1->SetBytesByLine({}, job.codePage());
-    else
-        Memo1->SetBytes(std::string_view(), job.codePage());
+    Memo1->SetBytes({}, job.reading());
     velquor::PickedLines picked;
     work.run([&](velquor::Progress& progress) { picked = job.run(&progress); });
     const auto step = [&](std::size_t done, std::size_t total) {
         work.step(static_cast<double>(done) / static_cast<double>(total));
     };
-    if (picked.readByLine())
-        Memo1->SetBytesByLine(picked.parts(), picked.codePage(), step);
-    else
-        Memo1->SetBytes(picked.parts(), picked.codePage(), step);
+    Memo1->SetBytes(picked.parts(), picked.reading(), step);
 }
 
 void TForm1::XPButton3Click(QObject*)

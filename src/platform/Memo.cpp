@@ -188,6 +188,11 @@ void TMemo::SetBytesByLine(std::span<const std::string_view> parts, velquor::Cod
     fillOrEmpty(parts, legacyPage, true, progress);
 }
 
+void TMemo::SetBytes(std::span<const std::string_view> parts, velquor::Reading reading, const FillProgress& progress)
+{
+    fillOrEmpty(parts, reading.codePage, reading.byLine, progress);
+}
+
 namespace {
 
 // The pieces a fill converts and puts in at once: each ends at a line end,

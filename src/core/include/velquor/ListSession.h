@@ -40,6 +40,7 @@ public:
 
     // Views of the parts, valid while this object lives.
     std::vector<std::string_view> parts() const;
+    const Reading& reading() const { return reading_; }
     CodePage codePage() const { return reading_.codePage; }
     bool readByLine() const { return reading_.byLine; }
 
@@ -56,6 +57,7 @@ public:
     // Every line of the list that holds one of the fragments. Reports how
     // much has been searched; throws Cancelled once progress is cancelled.
     PickedLines run(Progress* progress = nullptr) const;
+    const Reading& reading() const { return reading_; }
     CodePage codePage() const { return reading_.codePage; }
     bool readByLine() const { return reading_.byLine; }
 

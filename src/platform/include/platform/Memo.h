@@ -11,6 +11,7 @@
 #include "platform/EditorCalls.h"
 
 #include <velquor/CodePage.h>
+#include <velquor/Reading.h>
 #include <velquor/ShownText.h>
 #include <velquor/Transcode.h>
 
@@ -46,6 +47,8 @@ public:
     // line's page. Bytes that hold no legacy line fill a plain UTF-8 box.
     void SetBytesByLine(std::span<const std::string_view> parts, velquor::CodePage legacyPage,
                         const FillProgress& progress = {});
+    // The same in either reading: line by line, or all in one code page.
+    void SetBytes(std::span<const std::string_view> parts, velquor::Reading reading, const FillProgress& progress = {});
     // The whole content as bytes of the box's code page; a view of the box
     // where it needs no conversion, valid until the box next changes.
     velquor::ConvertedBytes Bytes();
