@@ -542,6 +542,33 @@ struct Utf8Line {
     [[nodiscard]] bool byChance() const { return foreign; }
 };
 
+// A line's upper-half bytes, and how many of them could continue a UTF-8
+// character (10xxxxxx), counted eight at a time.
+struct HighBytes {
+    std::size_t high = 0;
+    std::size_t continuing = 0;
+};
+
+HighBytes highBytesOf(const unsigned char* p, const unsigned char* end)
+{
+    constexpr std::uint64_t topBits = 0x8080808080808080ull;
+    constexpr std::uint64_t lowBits = 0x0101010101010101ull;
+    // The top bits of a word's bytes summed by a multiply into its top byte.
+    const auto count = [&](std::uint64_t bits) { return static_cast<std::size_t>(((bits >> 7) * lowBits) >> 56); };
+    HighBytes bytes;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        bytes.high += count(word & topBits);
+        bytes.continuing += count(word & ~(word << 1) & topBits);
+    }
+    for (; p < end; ++p) {
+        bytes.high += *p >= 0x80;
+        bytes.continuing += (*p & 0xC0) == 0x80;
+    }
+    return bytes;
+}
+
 // whetherOnly: stops as soon as the line cannot be UTF-8, where the counts
 // need not be right, only valid().
 Utf8Line utf8LineOf(std::string_view line, bool whetherOnly = false)
@@ -550,9 +577,21 @@ Utf8Line utf8LineOf(std::string_view line, bool whetherOnly = false)
     const auto* const begin = reinterpret_cast<const unsigned char*>(line.data());
     const auto* const end = begin + line.size();
     // Each character still to come takes two of the upper-half bytes left.
-    std::size_t highLeft =
-        whetherOnly ? static_cast<std::size_t>(std::count_if(begin, end, [](unsigned char b) { return b >= 0x80; }))
-                    : 0;
+    std::size_t highLeft = 0;
+    if (whetherOnly) {
+        // Every character holds a continuing byte and at most four bytes, so
+        // a line of few continuing bytes among many upper-half bytes has too
+        // many strays to be UTF-8 (strays * 2 > characters, as valid() has
+        // it): as a Cyrillic line in Windows-1251 or KOI8-R does, its letters
+        // all from 0xC0 on, told without going through its characters.
+        const HighBytes bytes = highBytesOf(begin, end);
+        const std::size_t mostCharacters = std::min(bytes.continuing, bytes.high / 2);
+        if (2 * bytes.high > 9 * mostCharacters) {
+            census.strays = bytes.high;
+            return census;
+        }
+        highLeft = bytes.high;
+    }
     char32_t previous = 0;
     for (const auto* p = begin; p < end;) {
         const auto* const high = utf8::skipAscii(p, end);
