@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "velquor/LineSplit.h"
 
-#include <bit>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -33,21 +33,24 @@ std::size_t countLineEnds(std::string_view text)
     std::size_t ends = 0;
     std::size_t at = 0;
 #if defined(__SSE2__)
-    // A block's CRs and LFs as bit masks; a CR followed by an LF, in the
-    // block or just past it, ends its line with the LF, not on its own.
-    constexpr std::size_t block = 64;
-    for (; size - at > block; at += block) {
-        std::uint64_t crs = 0;
-        std::uint64_t lfs = 0;
-        for (std::size_t quarter = 0; quarter < 4; ++quarter) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 16 * quarter));
-            const auto cr = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
-            const auto lf = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-            crs |= std::uint64_t(cr) << (16 * quarter);
-            lfs |= std::uint64_t(lf) << (16 * quarter);
+    // Counted sixteen bytes at a time, one count a byte lane: each LF, and
+    // each CR that the next byte does not follow with an LF (a CR LF ends its
+    // line at the LF). A lane counts at most one a block, so 255 blocks at
+    // most before the lanes are added up; a block reads one byte past it.
+    constexpr std::size_t block = 16;
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (size - at > block) {
+        const std::size_t blocks = std::min<std::size_t>(255, (size - at - 1) / block);
+        __m128i counts = _mm_setzero_si128();
+        for (std::size_t i = 0; i < blocks; ++i, at += block) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
+            const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr));
+            counts = _mm_sub_epi8(counts, _mm_or_si128(_mm_cmpeq_epi8(here, lf), loneCr));
         }
-        const std::uint64_t lfNext = (lfs >> 1) | (std::uint64_t(bytes[at + block] == '\n') << (block - 1));
-        ends += static_cast<std::size_t>(std::popcount(lfs) + std::popcount(crs & ~lfNext));
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        ends += static_cast<std::size_t>(_mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
     }
 #endif
     for (; at < size; ++at) {

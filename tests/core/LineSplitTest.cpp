@@ -105,9 +105,10 @@ TEST(LineSplit, ListsWhoseLinesEndInCrAloneSplitLikeAnyOther)
     EXPECT_TRUE(std::vector<std::string>(got.begin(), got.end()) == lines);
 }
 
-// Counted 64 bytes at a time: a line end at any place in a block, a CR LF
-// split between two blocks, and the bytes past the last whole block count
-// as anywhere else.
+// Counted by blocks of bytes: a line end at any place in a block, a CR LF
+// split between two blocks, the bytes past the last whole block, and more
+// line ends in one place of the blocks than a byte counts, count as
+// anywhere else.
 TEST(LineSplit, LineEndsAreCountedWhereverTheyFall)
 {
     const struct {
@@ -122,6 +123,17 @@ TEST(LineSplit, LineEndsAreCountedWhereverTheyFall)
         {"LF CR is two", "a\n\rb", 2},
         {"CR last", "a\r", 1},
         {"only line ends", "\r\n\n\r\r", 4},
+        // More line ends in one place of a block than a byte can count.
+        {"ten thousand LFs", std::string(10000, '\n'), 10000},
+        {"ten thousand CRs", std::string(10000, '\r'), 10000},
+        {"five thousand CR LFs",
+         [] {
+             std::string text;
+             for (int i = 0; i < 5000; ++i)
+                 text += "\r\n";
+             return text;
+         }(),
+         5000},
     };
     for (const auto& c : fixed) {
         SCOPED_TRACE(c.name);
