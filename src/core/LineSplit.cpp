@@ -2,7 +2,6 @@
 #include "velquor/LineSplit.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)

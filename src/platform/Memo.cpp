@@ -179,18 +179,13 @@ void TMemo::SetBytes(std::string_view bytes, velquor::CodePage page, const FillP
 
 void TMemo::SetBytes(std::span<const std::string_view> parts, velquor::CodePage page, const FillProgress& progress)
 {
-    fillOrEmpty(parts, page, false, progress);
+    SetBytes(parts, velquor::Reading{page, false}, progress);
 }
 
 void TMemo::SetBytesByLine(std::span<const std::string_view> parts, velquor::CodePage legacyPage,
                            const FillProgress& progress)
 {
-    fillOrEmpty(parts, legacyPage, true, progress);
-}
-
-void TMemo::SetBytes(std::span<const std::string_view> parts, velquor::Reading reading, const FillProgress& progress)
-{
-    fillOrEmpty(parts, reading.codePage, reading.byLine, progress);
+    SetBytes(parts, velquor::Reading{legacyPage, true}, progress);
 }
 
 namespace {
@@ -214,10 +209,8 @@ constexpr std::size_t fillPieceSize = std::size_t(8) << 20;
 
 }  // namespace
 
-void TMemo::fillOrEmpty(std::span<const std::string_view> parts, velquor::CodePage page, bool byLine,
-                        const FillProgress& progress)
+void TMemo::SetBytes(std::span<const std::string_view> parts, velquor::Reading reading, const FillProgress& progress)
 {
-    const velquor::Reading reading{page, byLine};
     std::size_t total = 0;
     std::vector<std::string_view> pieces;
     for (const std::string_view part : parts) {

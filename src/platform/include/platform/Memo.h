@@ -96,10 +96,6 @@ protected:
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
 
 private:
-    // Fills a new document from parts; on a failure or a stop the box is
-    // left empty, and the stop or no memory thrown.
-    void fillOrEmpty(std::span<const std::string_view> parts, velquor::CodePage page, bool byLine,
-                     const FillProgress& progress);
     // Starts a new document read as reading, and hands feed the model's
     // appender and put, which puts in a piece of text the appender made,
     // each ending at a line end, in order.
