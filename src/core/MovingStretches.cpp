@@ -55,8 +55,11 @@ void MovingStretches::moveFrom(std::size_t index, std::size_t distance)
 
 void MovingStretches::settle()
 {
-    for (std::size_t i = step_; i < bounds_.size(); ++i)
-        bounds_[i] += stepBy_;
+    // Nothing pending, as while a box is filled piece by piece: going
+    // through every bound for nothing made the fill quadratic.
+    if (stepBy_ != 0)
+        for (std::size_t i = step_; i < bounds_.size(); ++i)
+            bounds_[i] += stepBy_;
     step_ = 0;
     stepBy_ = 0;
 }
@@ -73,6 +76,20 @@ void MovingStretches::append(std::size_t offset, std::span<const TextStretch> st
         else
             bounds_.insert(bounds_.end(), {start, start + stretch.length});
     }
+}
+
+void MovingStretches::appendBounds(std::size_t offset, std::span<const std::size_t> bounds)
+{
+    settle();
+    std::size_t from = 0;
+    if (bounds.size() >= 2 && !bounds_.empty() && bounds_.back() == offset + bounds[0]) {
+        bounds_.back() = offset + bounds[1];
+        from = 2;
+    }
+    const std::size_t old = bounds_.size();
+    bounds_.resize(old + bounds.size() - from);
+    std::transform(bounds.begin() + static_cast<std::ptrdiff_t>(from), bounds.end(),
+                   bounds_.begin() + static_cast<std::ptrdiff_t>(old), [offset](std::size_t at) { return offset + at; });
 }
 
 void MovingStretches::fill(std::size_t from, std::size_t to, bool marked)

@@ -13,18 +13,39 @@ MovingStretches* PagedStretches::find(CodePage page)
     return nullptr;
 }
 
-void PagedStretches::append(std::size_t offset, std::span<const PageStretch> stretches)
+void PieceStretches::assign(std::span<const PageStretch> stretches)
 {
-    std::vector<TextStretch> ofPage;
-    for (const PageStretch& stretch : stretches)
-        if (!find(stretch.page))
-            byPage_.emplace_back(stretch.page, MovingStretches());
-    for (auto& [page, marks] : byPage_) {
-        ofPage.clear();
-        for (const PageStretch& stretch : stretches)
-            if (stretch.page == page)
-                ofPage.push_back({stretch.start, stretch.length});
-        marks.append(offset, ofPage);
+    for (auto& [page, bounds] : byPage_)
+        bounds.clear();
+    std::vector<std::size_t>* bounds = nullptr;  // the last stretch's page's
+    CodePage boundsPage = CodePage::Utf8;
+    for (const PageStretch& stretch : stretches) {
+        if (stretch.length == 0)
+            continue;
+        if (!bounds || boundsPage != stretch.page) {
+            const auto held = std::find_if(byPage_.begin(), byPage_.end(),
+                                           [&](const auto& each) { return each.first == stretch.page; });
+            bounds = held != byPage_.end() ? &held->second : &byPage_.emplace_back(stretch.page, std::vector<std::size_t>()).second;
+            boundsPage = stretch.page;
+        }
+        if (!bounds->empty() && bounds->back() == stretch.start) {
+            bounds->back() = stretch.start + stretch.length;
+        } else {
+            bounds->push_back(stretch.start);
+            bounds->push_back(stretch.start + stretch.length);
+        }
+    }
+}
+
+void PagedStretches::append(std::size_t offset, const PieceStretches& piece)
+{
+    for (const auto& [page, bounds] : piece.byPage_) {
+        if (bounds.empty())
+            continue;
+        MovingStretches* marks = find(page);
+        if (!marks)
+            marks = &byPage_.emplace_back(page, MovingStretches()).second;
+        marks->appendBounds(offset, bounds);
     }
 }
 

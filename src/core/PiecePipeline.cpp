@@ -46,6 +46,11 @@ struct Ring {
     // stopped the ring before it was handed out, or it failed, or one
     // before it did.
     bool neverComes(std::size_t index) const { return failure && (index >= claimed || index >= failedPiece); }
+    // Whether a piece is left to make, with a slot free for it.
+    bool canHandOut(std::size_t count, std::size_t slots) const
+    {
+        return !stopped && claimed < count && claimed - consumed < slots;
+    }
 };
 
 }  // namespace
@@ -67,9 +72,7 @@ void runRing(std::size_t count, std::size_t workers, std::size_t slots, const Ri
             for (;;) {
                 {
                     std::unique_lock lock(ring.mutex);
-                    ring.changed.wait(lock, [&] {
-                        return ring.stopped || ring.claimed == count || ring.claimed - ring.consumed < slots;
-                    });
+                    ring.changed.wait(lock, [&] { return ring.stopped || ring.claimed == count || ring.canHandOut(count, slots); });
                     if (ring.stopped || ring.claimed == count)
                         return;
                     index = ring.claimed++;
@@ -110,6 +113,42 @@ void runRing(std::size_t count, std::size_t workers, std::size_t slots, const Ri
         ring.fail(std::current_exception(), none);
     }
 
+    // Waits for piece index, making the next pieces meanwhile, as a worker
+    // does, while there are any to hand out: where taking a piece costs
+    // about as much as making one, as for a box on two cores, the workers
+    // and this thread keep every core at work between them. False once
+    // piece index will never come.
+    const auto makeWhileWaiting = [&](std::size_t index) {
+        const std::size_t slot = index % slots;
+        for (;;) {
+            std::size_t own = none;
+            {
+                std::unique_lock lock(ring.mutex);
+                // A piece handed out before a failure is still made: the
+                // pieces before the one that failed are taken in order all
+                // the same, however the workers raced.
+                ring.changed.wait(lock, [&] {
+                    return ring.readyIndex[slot] == index || ring.neverComes(index) || ring.canHandOut(count, slots);
+                });
+                if (ring.readyIndex[slot] == index)
+                    return true;
+                if (ring.neverComes(index))
+                    return false;
+                own = ring.claimed++;
+            }
+            // Failing as a worker fails: the pieces before this one still come.
+            try {
+                detail::atWorkerStep(WorkerStep::StartingWork);
+                make(own, own % slots);
+            } catch (...) {
+                ring.fail(std::current_exception(), own);
+                continue;
+            }
+            std::lock_guard lock(ring.mutex);
+            ring.readyIndex[own % slots] = own;
+        }
+    };
+
     try {
         if (started) {
             bool failed = false;
@@ -122,15 +161,8 @@ void runRing(std::size_t count, std::size_t workers, std::size_t slots, const Ri
         }
         for (std::size_t index = 0; index < count; ++index) {
             const std::size_t slot = index % slots;
-            {
-                std::unique_lock lock(ring.mutex);
-                // A piece handed out before a failure is still made: the
-                // pieces before the one that failed are taken in order all
-                // the same, however the workers raced.
-                ring.changed.wait(lock, [&] { return ring.readyIndex[slot] == index || ring.neverComes(index); });
-                if (ring.readyIndex[slot] != index)
-                    break;
-            }
+            if (!makeWhileWaiting(index))
+                break;
             take(index, slot);
             std::lock_guard lock(ring.mutex);
             ring.readyIndex[slot] = none;

@@ -4,7 +4,8 @@
 // the work is cut into numbered pieces, the workers make them into a small
 // ring of slots whose memory serves piece after piece (in the cache, for
 // bytes to save; reused, for text to show, as fresh memory costs more than
-// making it), and the caller takes each in order.
+// making it), and the caller takes each in order. While the piece it waits
+// for is not made, the caller makes the next one a slot is free for.
 
 #include <cstddef>
 #include <functional>
@@ -26,10 +27,11 @@ void runRing(std::size_t count, std::size_t workers, std::size_t slots, const Ri
 
 }  // namespace detail
 
-// Makes pieces 0 to count - 1 on workers threads, piece index into
-// slots[index % slots.size()], and hands each to take on the caller's thread
-// in order; a slot is made again only once it is taken, so no more than
-// slots.size() pieces are alive at once. started, if set, runs on the
+// Makes pieces 0 to count - 1 on workers threads and on the caller's while
+// it waits, piece index into slots[index % slots.size()], and hands each to
+// take on the caller's thread in order; a slot is made again only once it is
+// taken, so no more than slots.size() pieces are alive at once. A piece the
+// caller makes fails as a worker's does. started, if set, runs on the
 // caller's thread while the first pieces are made. What take or started
 // throws, or else the first failure of make or of starting the workers, is
 // thrown on once every worker has stopped; the pieces before one that failed

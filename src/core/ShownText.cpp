@@ -88,6 +88,7 @@ void ShownText::Appender::Converted::make(std::string_view bytes, Reading readin
     }
     if (reading.byLine) {
         mixedToDisplay(bytes, reading.codePage, byLine, threads);
+        byLineStretches.assign(byLine.legacy);
         byLineUsed = true;
         text = byLine.text.view();
         return;
@@ -102,7 +103,7 @@ void ShownText::Appender::Converted::make(std::string_view bytes, Reading readin
 void ShownText::Appender::mark(const Converted& piece, std::size_t end)
 {
     if (piece.byLineUsed)
-        shown_.legacy_.append(end, piece.byLine.legacy);
+        shown_.legacy_.append(end, piece.byLineStretches);
 }
 
 std::string_view ShownText::Appender::text(std::string_view bytes, std::size_t end)
@@ -132,14 +133,17 @@ void ShownText::Appender::appendPieces(std::span<const std::string_view> pieces,
         }
         return;
     }
-    // Two workers convert while this thread takes: three pieces alive at
-    // most beyond the text taken, whatever the cores. Taking costs about a
-    // copy, converting a piece read line by line much more: both cores of a
-    // small machine convert, and the taker fits in between; on a bigger
-    // one, each worker shares the cores the taker leaves.
-    constexpr std::size_t workers = 2;
-    const std::size_t threadsEach = std::max<std::size_t>(1, (threadsFor(std::size_t(-1)) - 1) / workers);
-    std::vector<Converted> slots(workers + 1);
+    // Workers convert while this thread takes, and this thread converts
+    // too while the piece it waits for is not ready. Taking a piece costs
+    // about as much as converting one read line by line: on two cores one
+    // worker and this thread keep both busy, where a third thread would
+    // only take turns with them; on more cores two workers share the cores
+    // this thread leaves. Six pieces at most are alive beyond the text
+    // taken: the workers get well ahead while the box's room is made.
+    const std::size_t cores = threadsFor(std::size_t(-1));
+    const std::size_t workers = std::clamp<std::size_t>(cores - 1, 1, 2);
+    const std::size_t threadsEach = std::max<std::size_t>(1, (cores - 1) / workers);
+    std::vector<Converted> slots(6);
     runSlotPipeline(
         pieces.size(), workers, std::span<Converted>(slots),
         [&](std::size_t index, Converted& slot) {

@@ -191,8 +191,11 @@ void TMemo::SetBytesByLine(std::span<const std::string_view> parts, velquor::Cod
 namespace {
 
 // The pieces a fill converts and puts in at once: each ends at a line end,
-// and the window keeps painting between them.
-constexpr std::size_t fillPieceSize = std::size_t(8) << 20;
+// and the window keeps painting between them. Small, so that the first is
+// converted long before the box's room is made and the last is put in soon
+// after it is converted: with pieces of 8 MB a list read line by line took
+// half as long again to show.
+constexpr std::size_t fillPieceSize = std::size_t(2) << 20;
 
 // What a fill stopped by the user or by a failure throws: the stop as it
 // was, any failure as no memory (a fill allocates, and nothing else fails).

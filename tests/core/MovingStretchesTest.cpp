@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <velquor/MovingStretches.h>
+#include <velquor/PagedStretches.h>
 
 #include <gtest/gtest.h>
 
@@ -135,3 +136,36 @@ TEST(MovingStretches, LongRunsOfEditsMatchMarksKeptByteByByte)
 }
 
 }  // namespace
+
+// A box filled piece by piece gets each piece's stretches sorted out by page
+// where the piece was converted: they join where they touch, within a piece
+// and across two, in the same page only.
+TEST(PagedStretches, PiecesPutAtTheEndJoinWhereTheyTouchInOnePage)
+{
+    using velquor::CodePage;
+    using velquor::PageStretch;
+    const CodePage w = CodePage::Windows1251;
+    const CodePage k = CodePage::Koi8R;
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::size_t, std::vector<PageStretch>>> pieces;  // offset, stretches
+        std::vector<PageStretch> expected;
+    } cases[] = {
+        {"two pages side by side stay two", {{0, {{0, 5, w}, {5, 5, k}}}}, {{0, 5, w}, {5, 5, k}}},
+        {"touching in one page within a piece", {{0, {{0, 5, w}, {5, 5, w}, {12, 3, w}}}}, {{0, 10, w}, {12, 3, w}}},
+        {"touching across pieces", {{0, {{2, 8, w}}}, {10, {{0, 4, w}, {6, 2, k}}}}, {{2, 12, w}, {16, 2, k}}},
+        {"across pieces in other pages", {{0, {{2, 8, w}}}, {10, {{0, 4, k}}}}, {{2, 8, w}, {10, 4, k}}},
+        {"a piece with none, and empty stretches", {{0, {{0, 3, k}}}, {3, {}}, {3, {{0, 0, w}, {1, 2, k}}}},
+         {{0, 3, k}, {4, 2, k}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        velquor::PagedStretches box;
+        velquor::PieceStretches piece;  // reused, as a fill reuses it
+        for (const auto& [offset, stretches] : c.pieces) {
+            piece.assign(stretches);
+            box.append(offset, piece);
+        }
+        EXPECT_EQ(box.stretches(), c.expected);
+    }
+}

@@ -305,7 +305,6 @@ TEST(ShownText, AFailureOrStopWhileConvertingAheadIsThrownWithNoWorkerLeft)
         {"converting the second piece", work, 2, oom, -1, never, never, "bad_alloc"},
         {"converting the last piece", work, last, oom, -1, never, never, "bad_alloc"},
         {"starting the first worker", start, 1, oom, -1, never, never, "bad_alloc"},
-        {"starting the second worker, one running", start, 2, oom, -1, never, never, "bad_alloc"},
         {"no thread to be had", start, 1, noThread, -1, never, never, "system_error"},
         {"putting in the second piece", work, 0, never, 1, oom, never, "bad_alloc"},
         {"a stop between pieces", work, 0, never, 3, stop, never, "stop"},

@@ -24,12 +24,27 @@ struct PageRun {
     friend bool operator==(const PageRun&, const PageRun&) = default;
 };
 
+// The stretches of a piece of text sorted out by page, as PagedStretches
+// keeps them: made where the piece is converted, on a worker, so that the
+// box's thread only copies them, where sorting out a big piece's hundred
+// thousand stretches kept it from putting in the next piece.
+class PieceStretches {
+public:
+    // Keeps its memory for the next piece.
+    void assign(std::span<const PageStretch> stretches);
+
+private:
+    friend class PagedStretches;
+    // For each page, where its stretches start and stop, in turn.
+    std::vector<std::pair<CodePage, std::vector<std::size_t>>> byPage_;
+};
+
 class PagedStretches {
 public:
     void clear() { byPage_.clear(); }
-    // Stretches of text that has just been put at the end: each at offset
-    // plus its start, in order, none before a stretch given earlier.
-    void append(std::size_t offset, std::span<const PageStretch> stretches);
+    // The stretches of a piece of text that has just been put at the end:
+    // each at offset plus its start, none before a stretch given earlier.
+    void append(std::size_t offset, const PieceStretches& piece);
     // Room for inserting runs, so that insert cannot fail for memory
     // halfway (erase never needs any).
     void reserve(std::span<const PageRun> runs);

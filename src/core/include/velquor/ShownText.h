@@ -99,6 +99,7 @@ public:
         // A piece's text, in memory kept for the next piece.
         struct Converted {
             MixedDisplay byLine;
+            PieceStretches byLineStretches;
             ByteBuffer converted;
             std::string_view text;
             bool byLineUsed = false;  // its stretches are byLine's
