@@ -2,6 +2,7 @@
 #include "velquor/DetectCodePage.h"
 
 #include "CodePageTables.h"
+#include "LinePages.h"
 #include "LetterPairs.h"
 #include "LineSample.h"
 #include "TranscodeInto.h"
@@ -542,33 +543,6 @@ struct Utf8Line {
     [[nodiscard]] bool byChance() const { return foreign; }
 };
 
-// A line's upper-half bytes, and how many of them could continue a UTF-8
-// character (10xxxxxx), counted eight at a time.
-struct HighBytes {
-    std::size_t high = 0;
-    std::size_t continuing = 0;
-};
-
-HighBytes highBytesOf(const unsigned char* p, const unsigned char* end)
-{
-    constexpr std::uint64_t topBits = 0x8080808080808080ull;
-    constexpr std::uint64_t lowBits = 0x0101010101010101ull;
-    // The top bits of a word's bytes summed by a multiply into its top byte.
-    const auto count = [&](std::uint64_t bits) { return static_cast<std::size_t>(((bits >> 7) * lowBits) >> 56); };
-    HighBytes bytes;
-    for (; end - p >= 8; p += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        bytes.high += count(word & topBits);
-        bytes.continuing += count(word & ~(word << 1) & topBits);
-    }
-    for (; p < end; ++p) {
-        bytes.high += *p >= 0x80;
-        bytes.continuing += (*p & 0xC0) == 0x80;
-    }
-    return bytes;
-}
-
 // whetherOnly: stops as soon as the line cannot be UTF-8, where the counts
 // need not be right, only valid().
 Utf8Line utf8LineOf(std::string_view line, bool whetherOnly = false)
@@ -584,7 +558,7 @@ Utf8Line utf8LineOf(std::string_view line, bool whetherOnly = false)
         // many strays to be UTF-8 (strays * 2 > characters, as valid() has
         // it): as a Cyrillic line in Windows-1251 or KOI8-R does, its letters
         // all from 0xC0 on, told without going through its characters.
-        const HighBytes bytes = highBytesOf(begin, end);
+        const utf8::HighBytes bytes = utf8::highBytesOf(begin, end);
         const std::size_t mostCharacters = std::min(bytes.continuing, bytes.high / 2);
         if (2 * bytes.high > 9 * mostCharacters) {
             census.strays = bytes.high;
@@ -682,19 +656,25 @@ CodePage guessLegacyCodePage(std::string_view lines, std::optional<CodePage> pre
 
 CodePage guessLegacyCodePage(std::string_view lines) { return guessLegacyCodePage(lines, systemCyrillicPage()); }
 
-CodePage linePage(std::string_view line, CodePage prior)
+detail::LineJudgement detail::judgeLine(std::string_view line, CodePage prior)
 {
     const Utf8Line census = utf8LineOf(line, true);
     if (census.valid() && !census.byChance())
-        return CodePage::Utf8;
-    const Guess guess = guessLegacy(line, prior);
+        return {CodePage::Utf8, true};
+    Tally tally;
+    const bool byPairs = line.size() <= sampleLimit && tallyPairs(line, tally);
+    if (!byPairs)
+        tally = tallyOf(line);
+    const Guess guess = guessOf(tally, prior);
     if (guess.words)
-        return guess.page;
+        return {guess.page, byPairs};
     // A word with a byte its page leaves unassigned ("Ива\x98н") is still
     // that page's word: most of its bytes are letters there, as few of
     // random bytes are.
-    return guess.letters && mostlyLetters(line, guess.page, false) ? guess.page : CodePage::Utf8;
+    return {guess.letters && mostlyLetters(line, guess.page, false) ? guess.page : CodePage::Utf8, byPairs};
 }
+
+CodePage linePage(std::string_view line, CodePage prior) { return detail::judgeLine(line, prior).page; }
 
 bool readsAsUtf8Line(std::string_view line)
 {

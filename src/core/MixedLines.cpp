@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "velquor/MixedLines.h"
 
+#include "LinePages.h"
 #include "Parallel.h"
 #include "PiecePipeline.h"
 #include "TranscodeInto.h"
@@ -83,6 +84,7 @@ void addStretch(std::vector<PageStretch>& legacy, PageStretch stretch)
 char* linesToDisplay(std::string_view bytes, CodePage prior, char* const out, std::vector<PageStretch>& legacy)
 {
     char* end = out;
+    LinePages pages(prior);
     walkLines(
         bytes,
         [&](std::size_t from, std::size_t to) {
@@ -90,7 +92,7 @@ char* linesToDisplay(std::string_view bytes, CodePage prior, char* const out, st
             end += to - from;
         },
         [&](std::size_t lineStart, std::size_t contentEnd, std::size_t next) {
-            const CodePage page = linePage(bytes.substr(lineStart, contentEnd - lineStart), prior);
+            const CodePage page = pages.of(bytes.substr(lineStart, contentEnd - lineStart));
             const auto at = static_cast<std::size_t>(end - out);
             end = detail::toDisplayInto(bytes.substr(lineStart, next - lineStart), page, end);
             if (page != CodePage::Utf8)
@@ -171,9 +173,13 @@ std::size_t displaySizeOfLines(std::string_view bytes)
         bytes, [&](std::size_t from, std::size_t to) { size += to - from; },
         [&](std::size_t lineStart, std::size_t contentEnd, std::size_t next) {
             const std::string_view line = bytes.substr(lineStart, contentEnd - lineStart);
-            const auto high = static_cast<std::size_t>(
-                std::count_if(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
-            size += next - lineStart + std::min(2 * detail::strayCount(line), high);
+            const auto* const first = reinterpret_cast<const utf8::Byte*>(line.data());
+            const utf8::HighBytes high = utf8::highBytesOf(first, first + line.size());
+            // Too few continuing bytes leave half the upper-half bytes
+            // strays or more, as in a Windows-1251 or KOI8-R line: no need
+            // to go through its characters.
+            const bool halfStrays = 4 * high.continuing <= high.high;
+            size += next - lineStart + (halfStrays ? high.high : std::min(2 * detail::strayCount(line), high.high));
         });
     return size;
 }

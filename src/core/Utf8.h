@@ -86,4 +86,33 @@ inline  // Skips the leading run of ASCII bytes, eight at a time.
     return p;
 }
 
+// Bytes' upper-half bytes, and how many of them could continue a UTF-8
+// character (10xxxxxx), counted eight at a time. Every character holds a
+// continuing byte for each other byte it has, so that bytes with few
+// continuing bytes for their upper-half bytes are mostly strays.
+struct HighBytes {
+    std::size_t high = 0;
+    std::size_t continuing = 0;
+};
+
+inline HighBytes highBytesOf(const Byte* p, const Byte* end)
+{
+    constexpr std::uint64_t topBits = 0x8080808080808080ull;
+    constexpr std::uint64_t lowBits = 0x0101010101010101ull;
+    // The top bits of a word's bytes summed by a multiply into its top byte.
+    const auto count = [&](std::uint64_t bits) { return static_cast<std::size_t>(((bits >> 7) * lowBits) >> 56); };
+    HighBytes bytes;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        bytes.high += count(word & topBits);
+        bytes.continuing += count(word & ~(word << 1) & topBits);
+    }
+    for (; p < end; ++p) {
+        bytes.high += *p >= 0x80;
+        bytes.continuing += (*p & 0xC0) == 0x80;
+    }
+    return bytes;
+}
+
 }  // namespace velquor::utf8

@@ -2,12 +2,14 @@
 #include "ReferencePick.h"
 #include "SystemConverter.h"
 
+#include <velquor/DetectCodePage.h>
 #include <velquor/DetectMixedLines.h>
 #include <velquor/MixedLines.h>
 #include <velquor/Pick.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,6 +157,59 @@ TEST(MixedLines, EachLegacyLineIsReadInItsOwnPage)
         const Shown shown = show(c.bytes, c.prior);
         EXPECT_EQ(shown.legacyText, c.legacyText);
         EXPECT_EQ(shown.pages, c.pages);
+    }
+}
+
+// The page each line of a list is shown in, by the legacy stretches.
+std::vector<CodePage> pagesOfLines(const velquor::MixedDisplay& display)
+{
+    const std::string_view text = display.text.view();
+    std::vector<CodePage> pages(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), CodePage::Utf8);
+    for (const PageStretch& s : display.legacy) {
+        auto line = static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(s.start), '\n'));
+        for (std::size_t at = s.start; at < s.start + s.length; ++at)
+            if (text[at] == '\n')
+                pages[line++] = s.page;
+    }
+    return pages;
+}
+
+// A list holds the same names again and again, and the conversion does not
+// judge letters it has judged before; but the same letters in another line
+// may read otherwise, by the bytes beside them or the words around them.
+TEST(MixedLines, LettersMetAgainAreReadAsTheirOwnLineHasThem)
+{
+    const std::string ivanov1251 = cp1251("Иванова Анна") + " <anna@mail.ru>";
+    const std::string ivanovKoi8 = koi8r("Иванова Анна") + " <anna@mail.ru>";
+    const std::string longLine = cp1251("Кузнецова Мария Ивановна, Санкт-Петербург, Невский проспект");
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<CodePage> pages;
+    } cases[] = {
+        {"a lone letter among Latin words, then among figures",
+         {"non \xE8 stata", "12 \xE8 34", "non \xE8 stata"},
+         {CodePage::Windows1252, CodePage::Windows1251, CodePage::Windows1252}},
+        {"a letter after a Latin letter, then after a figure",
+         {"o\xF9 est", "1\xF9 est", "o\xF9 est"},
+         {CodePage::Windows1252, CodePage::Utf8, CodePage::Windows1252}},
+        {"one name in two pages, in turn",
+         {ivanov1251, ivanovKoi8, ivanov1251, ivanovKoi8},
+         {CodePage::Windows1251, CodePage::Koi8R, CodePage::Windows1251, CodePage::Koi8R}},
+        {"letters too long to be remembered, twice",
+         {longLine, "x", longLine},
+         {CodePage::Windows1251, CodePage::Utf8, CodePage::Windows1251}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string list;
+        for (const std::string& line : c.lines)
+            list += line + "\r\n";
+        const velquor::MixedDisplay display = velquor::mixedToDisplay(list, CodePage::Windows1251);
+        EXPECT_EQ(pagesOfLines(display), c.pages);
+        for (std::size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(velquor::linePage(c.lines[i], CodePage::Windows1251), c.pages[i]) << "line " << i;
+        EXPECT_EQ(save(display.text.view(), display.legacy), list);
     }
 }
 
