@@ -8,6 +8,7 @@
 #include "velquor/WorkerHook.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -469,8 +470,26 @@ char* toDisplayInto(std::string_view bytes, CodePage page, char* out)
         }
         return out;
     }
+    // A list's lines are mostly ASCII around a few words of letters: the
+    // ASCII goes eight bytes at a time, all eight written whatever they
+    // hold, as the room for three bytes of each byte left allows.
+    static_assert(std::endian::native == std::endian::little);
     const auto& toUtf8 = singleByteTables(page).toUtf8;
-    for (copyAscii(); p < end; ++p) {
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        std::memcpy(out, &word, 8);
+        const std::uint64_t high = word & 0x8080808080808080ull;
+        const auto ascii = static_cast<std::size_t>(high ? std::countr_zero(high) / 8 : 8);
+        out += ascii;
+        p += ascii;
+        for (; p < end && *p >= 0x80; ++p) {
+            const auto& encoded = toUtf8[*p];
+            std::memcpy(out, &encoded, sizeof encoded);
+            out += encoded.length;
+        }
+    }
+    for (; p < end; ++p) {
         const auto& encoded = toUtf8[*p];
         std::memcpy(out, &encoded, sizeof encoded);
         out += encoded.length;
