@@ -839,6 +839,25 @@ int main(int argc, char** argv)
     const Timing saveThree = measure(r, [&] { saveBox(out, box); });
     row("save Russian pick, three sources", saveThree);
     mixedSavedExactly = mixedSavedExactly && box.Bytes().view() == russianThree;
+    // The same with a surname of its own on every line: no line's letters
+    // can be remembered from another's.
+    const std::string distinctUtf8 = bench::russianDistinctNamesPick(russianLines);
+    const Timing showDistinctUtf8 = measure(r, [&] {
+        box.Clear();
+        showInBox(box, distinctUtf8);
+    });
+    row("show names never repeated, UTF-8", showDistinctUtf8);
+    const std::string distinctThree =
+        linesInTurn({distinctUtf8, *velquor::encodeStrict(distinctUtf8, velquor::CodePage::Windows1251),
+                     *velquor::encodeStrict(distinctUtf8, velquor::CodePage::Koi8R)});
+    const Timing showDistinctThree = measure(r, [&] {
+        box.Clear();
+        const std::string_view parts[] = {distinctThree};
+        box.SetBytesByLine(parts, velquor::CodePage::Windows1251);
+        box.repaint();
+    });
+    row("show names never repeated, three", showDistinctThree);
+    mixedSavedExactly = mixedSavedExactly && box.Bytes().view() == distinctThree;
     box.Clear();
     std::string namePickedUtf8;
     std::string namePickedThree;
@@ -905,6 +924,7 @@ int main(int argc, char** argv)
     ratio("save_mixed/save_utf8", saveMixed.median / saveUtf8.median);
     ratio("show_three/show_utf8", showThree.median / showUtf8.median);
     ratio("save_three/save_utf8", saveThree.median / saveUtf8.median);
+    ratio("show_three_never_repeated/show_utf8_never_repeated", showDistinctThree.median / showDistinctUtf8.median);
     ratio("pick_name_three/pick_name_utf8", pickNameThree.median / pickNameUtf8.median);
     std::printf("russian_mixed_saved_exactly %s\n", mixedSavedExactly ? "yes" : "NO");
     std::printf("three_sources_same_lines_picked %s (%td)\n", sameLinesPicked ? "yes" : "NO",

@@ -157,6 +157,33 @@ std::string russianNamesPick(std::uint64_t lines)
     return pick;
 }
 
+std::string russianDistinctNamesPick(std::uint64_t lines)
+{
+    constexpr std::string_view syllables[] = {
+        "ба", "ве", "го", "да", "ле", "ми", "но", "ро", "са", "ти", "фе", "ха", "че", "шу", "кор", "лав", "мур", "пет", "сок", "тар",
+    };
+    constexpr std::string_view capitals[] = {"Б", "В", "Г", "Д", "Л", "М", "Н", "Р", "С", "Т"};
+    constexpr std::string_view endings[] = {"ов", "ева", "ин", "ская"};
+    Random random;
+    std::string pick;
+    for (std::uint64_t i = 0; i < lines; ++i) {
+        // Ten capitals, then twenty syllables for each further digit: a
+        // million names and more, each once.
+        std::uint64_t n = i;
+        pick += capitals[n % std::size(capitals)];
+        n /= std::size(capitals);
+        do {
+            pick += syllables[n % std::size(syllables)];
+            n /= std::size(syllables);
+        } while (n > 0);
+        pick += endings[random.below(std::size(endings))];
+        pick += ' ';
+        pick += givenNames[random.below(std::size(givenNames))];
+        pick += " <user" + std::to_string(i) + '@' + std::string(ruDomains[random.below(std::size(ruDomains))]) + ">\r\n";
+    }
+    return pick;
+}
+
 std::string russianTownsPick(std::uint64_t lines)
 {
     Random random;

@@ -34,6 +34,11 @@ void writeAllRuList(const std::string& path, std::uint64_t bytes);
 // in UTF-8.
 std::string russianNamesPick(std::uint64_t lines);
 
+// The same with a surname of its own on every line, made of syllables by
+// the line's number ("Бавемор Анна <address>"): a pick whose letters never
+// repeat, for what judging each line costs when nothing can be remembered.
+std::string russianDistinctNamesPick(std::uint64_t lines);
+
 // A pick of full Russian names with addresses and towns, "Фамилия Имя
 // Отчество <address>; город" and CR LF, in UTF-8: each line wider than the
 // box, so that every line wraps.

@@ -4,6 +4,7 @@
 #include "Utf8.h"
 #include "velquor/DetectCodePage.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -39,7 +40,7 @@ std::uint64_t hashOf(const char* bytes, std::size_t length)
 
 }  // namespace
 
-LinePages::LinePages(CodePage prior) : prior_(prior), remembered_(std::make_unique<Entry[]>(entries)) {}
+LinePages::LinePages(CodePage prior) : prior_(prior), remembered_(std::make_unique<Entry[]>(sets * ways)) {}
 
 CodePage LinePages::of(std::string_view line)
 {
@@ -65,16 +66,21 @@ CodePage LinePages::of(std::string_view line)
     const auto length = static_cast<std::size_t>(to - from);
     if (length > Entry::room)
         return linePage(line, prior_);
-    Entry& entry = remembered_[hashOf(from, length) % entries];
-    if (entry.length == length && std::memcmp(entry.letters, from, length) == 0) {
-        assert(static_cast<CodePage>(entry.page) == linePage(line, prior_));
-        return static_cast<CodePage>(entry.page);
+    Entry* const set = &remembered_[hashOf(from, length) % sets * ways];
+    for (std::size_t way = 0; way < ways; ++way) {
+        const Entry& entry = set[way];
+        if (entry.length == length && std::memcmp(entry.letters, from, length) == 0) {
+            assert(static_cast<CodePage>(entry.page) == linePage(line, prior_));
+            return static_cast<CodePage>(entry.page);
+        }
     }
     const detail::LineJudgement judgement = detail::judgeLine(line, prior_);
     if (judgement.byItsLetters) {
-        std::memcpy(entry.letters, from, length);
-        entry.length = static_cast<std::uint8_t>(length);
-        entry.page = static_cast<std::uint8_t>(judgement.page);
+        // The newest first, the oldest forgotten.
+        std::copy_backward(set, set + ways - 1, set + ways);
+        std::memcpy(set[0].letters, from, length);
+        set[0].length = static_cast<std::uint8_t>(length);
+        set[0].page = static_cast<std::uint8_t>(judgement.page);
     }
     return judgement.page;
 }

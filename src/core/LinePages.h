@@ -48,7 +48,11 @@ private:
         std::uint8_t page;
     };
     static_assert(sizeof(Entry) == 64);
-    static constexpr std::size_t entries = 2048;
+    // Two ways a set: two names that fall in one set, as some of a list's
+    // few hundred do, are kept both, where either would have put the other
+    // out at every line.
+    static constexpr std::size_t ways = 2;
+    static constexpr std::size_t sets = 1024;
 
     CodePage prior_;
     std::unique_ptr<Entry[]> remembered_;

@@ -143,6 +143,10 @@ struct SingleByteTables {
     };
     static_assert(sizeof(Encoded) == 4);
     std::array<Encoded, 256> toUtf8{};
+    // The two bytes of each character that takes two, as letters do; 0 for
+    // the others. Written two bytes a letter, a run of letters is not held
+    // up by looking up how far each went.
+    std::array<std::uint16_t, 256> twoBytes{};
     std::array<Byte, 0x10000> fromCharacter{};
 
     explicit SingleByteTables(const std::array<char16_t, 128>& upper)
@@ -150,6 +154,8 @@ struct SingleByteTables {
         for (unsigned b = 0; b < 256; ++b) {
             const char32_t c = b < 0x80 ? b : upper[b - 0x80];
             toUtf8[b].length = static_cast<std::uint8_t>(putUtf8(c, toUtf8[b].bytes));
+            if (toUtf8[b].length == 2)
+                std::memcpy(&twoBytes[b], toUtf8[b].bytes, 2);
             fromCharacter[c] = static_cast<Byte>(b);
         }
     }
@@ -474,7 +480,8 @@ char* toDisplayInto(std::string_view bytes, CodePage page, char* out)
     // ASCII goes eight bytes at a time, all eight written whatever they
     // hold, as the room for three bytes of each byte left allows.
     static_assert(std::endian::native == std::endian::little);
-    const auto& toUtf8 = singleByteTables(page).toUtf8;
+    const SingleByteTables& tables = singleByteTables(page);
+    const auto& toUtf8 = tables.toUtf8;
     while (end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
@@ -484,6 +491,11 @@ char* toDisplayInto(std::string_view bytes, CodePage page, char* out)
         out += ascii;
         p += ascii;
         for (; p < end && *p >= 0x80; ++p) {
+            if (const std::uint16_t two = tables.twoBytes[*p]) {
+                std::memcpy(out, &two, 2);
+                out += 2;
+                continue;
+            }
             const auto& encoded = toUtf8[*p];
             std::memcpy(out, &encoded, sizeof encoded);
             out += encoded.length;

@@ -6,6 +6,7 @@
 #include <velquor/DetectMixedLines.h>
 #include <velquor/MixedLines.h>
 #include <velquor/Pick.h>
+#include <velquor/Transcode.h>
 
 #include <gtest/gtest.h>
 
@@ -165,11 +166,15 @@ std::vector<CodePage> pagesOfLines(const velquor::MixedDisplay& display)
 {
     const std::string_view text = display.text.view();
     std::vector<CodePage> pages(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), CodePage::Utf8);
+    std::size_t line = 0;
+    std::size_t at = 0;
     for (const PageStretch& s : display.legacy) {
-        auto line = static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(s.start), '\n'));
-        for (std::size_t at = s.start; at < s.start + s.length; ++at)
-            if (text[at] == '\n')
-                pages[line++] = s.page;
+        for (; at < s.start + s.length; ++at)
+            if (text[at] == '\n') {
+                if (at >= s.start)
+                    pages[line] = s.page;
+                ++line;
+            }
     }
     return pages;
 }
@@ -211,6 +216,27 @@ TEST(MixedLines, LettersMetAgainAreReadAsTheirOwnLineHasThem)
             EXPECT_EQ(velquor::linePage(c.lines[i], CodePage::Windows1251), c.pages[i]) << "line " << i;
         EXPECT_EQ(save(display.text.view(), display.legacy), list);
     }
+    // More names than are remembered at once, each again after many others,
+    // in two pages in turn.
+    const char* const syllables[] = {"ба", "ве", "го", "да", "ле", "ми", "но", "ро", "са", "ти"};
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < 6000; ++i) {
+        const std::size_t name = i % 3000;
+        const std::string surname = std::string("Кор") + syllables[name % 10] + syllables[name / 10 % 10]
+                                    + syllables[name / 100 % 10] + "ова Анна <a" + std::to_string(i) + "@b.ru>";
+        lines.push_back(*velquor::encodeStrict(surname, i % 2 ? CodePage::Windows1251 : CodePage::Koi8R));
+    }
+    std::string list;
+    for (const std::string& line : lines)
+        list += line + "\n";
+    const std::vector<CodePage> pages = pagesOfLines(velquor::mixedToDisplay(list, CodePage::Windows1251));
+    ASSERT_EQ(pages.size(), lines.size());
+    std::size_t koi8Lines = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(pages[i], velquor::linePage(lines[i], CodePage::Windows1251)) << "line " << i;
+        koi8Lines += pages[i] == CodePage::Koi8R;
+    }
+    EXPECT_GT(koi8Lines, 2500U) << "the lines do not show what they are meant to";
 }
 
 // Text the user typed or joined: each stretch is saved in its own page.
