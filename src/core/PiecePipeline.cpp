@@ -58,7 +58,7 @@ struct Ring {
 namespace detail {
 
 void runRing(std::size_t count, std::size_t workers, std::size_t slots, const RingStep& make, const RingStep& take,
-             const std::function<void()>& started)
+             const std::function<void()>& started, WhileWaiting whileWaiting)
 {
     assert(slots >= 1);
     workers = std::max<std::size_t>(1, std::min(workers, count));
@@ -114,10 +114,11 @@ void runRing(std::size_t count, std::size_t workers, std::size_t slots, const Ri
     }
 
     // Waits for piece index, making the next pieces meanwhile, as a worker
-    // does, while there are any to hand out: where taking a piece costs
-    // about as much as making one, as for a box on two cores, the workers
-    // and this thread keep every core at work between them. False once
-    // piece index will never come.
+    // does, while there are any to hand out and the workers leave this
+    // thread a core: where taking a piece costs about as much as making one,
+    // as for a box on two cores, the workers and this thread keep every core
+    // at work between them. False once piece index will never come.
+    const bool makes = whileWaiting == WhileWaiting::make;
     const auto makeWhileWaiting = [&](std::size_t index) {
         const std::size_t slot = index % slots;
         for (;;) {
@@ -128,7 +129,8 @@ void runRing(std::size_t count, std::size_t workers, std::size_t slots, const Ri
                 // pieces before the one that failed are taken in order all
                 // the same, however the workers raced.
                 ring.changed.wait(lock, [&] {
-                    return ring.readyIndex[slot] == index || ring.neverComes(index) || ring.canHandOut(count, slots);
+                    return ring.readyIndex[slot] == index || ring.neverComes(index)
+                           || (makes && ring.canHandOut(count, slots));
                 });
                 if (ring.readyIndex[slot] == index)
                     return true;

@@ -4,8 +4,9 @@
 // the work is cut into numbered pieces, the workers make them into a small
 // ring of slots whose memory serves piece after piece (in the cache, for
 // bytes to save; reused, for text to show, as fresh memory costs more than
-// making it), and the caller takes each in order. While the piece it waits
-// for is not made, the caller makes the next one a slot is free for.
+// making it), and the caller takes each in order; where the workers leave
+// it a core, the caller makes the next piece a slot is free for while the
+// one it waits for is not made.
 
 #include <cstddef>
 #include <functional>
@@ -13,6 +14,12 @@
 #include <string_view>
 
 namespace velquor {
+
+// What the caller does while the piece it is to take next is not made.
+enum class WhileWaiting {
+    wait,  // the workers have every core
+    make,  // the workers leave a core to the caller, as taking does not fill it
+};
 
 namespace detail {
 
@@ -23,26 +30,27 @@ using RingStep = std::function<void(std::size_t index, std::size_t slot)>;
 // called on the caller's thread once the workers are started, before it
 // waits for the first piece.
 void runRing(std::size_t count, std::size_t workers, std::size_t slots, const RingStep& make, const RingStep& take,
-             const std::function<void()>& started);
+             const std::function<void()>& started, WhileWaiting whileWaiting);
 
 }  // namespace detail
 
-// Makes pieces 0 to count - 1 on workers threads and on the caller's while
-// it waits, piece index into slots[index % slots.size()], and hands each to
-// take on the caller's thread in order; a slot is made again only once it is
-// taken, so no more than slots.size() pieces are alive at once. A piece the
-// caller makes fails as a worker's does. started, if set, runs on the
+// Makes pieces 0 to count - 1 on workers threads (and on the caller's while
+// it waits, with WhileWaiting::make), piece index into
+// slots[index % slots.size()], and hands each to take on the caller's thread
+// in order; a slot is made again only once it is taken, so no more than
+// slots.size() pieces are alive at once. A piece the caller makes fails as a
+// worker's does. started, if set, runs on the
 // caller's thread while the first pieces are made. What take or started
 // throws, or else the first failure of make or of starting the workers, is
 // thrown on once every worker has stopped; the pieces before one that failed
 // are taken first, those handed out before a worker could not be started too.
 template <typename Slot, typename Make, typename Take>
 void runSlotPipeline(std::size_t count, std::size_t workers, std::span<Slot> slots, Make&& make, Take&& take,
-                     const std::function<void()>& started = {})
+                     const std::function<void()>& started = {}, WhileWaiting whileWaiting = WhileWaiting::wait)
 {
     detail::runRing(
         count, workers, slots.size(), [&](std::size_t index, std::size_t slot) { make(index, slots[slot]); },
-        [&](std::size_t index, std::size_t slot) { take(index, slots[slot]); }, started);
+        [&](std::size_t index, std::size_t slot) { take(index, slots[slot]); }, started, whileWaiting);
 }
 
 // Makes piece index into `into`, which has room for pieceRoom bytes, and

@@ -149,7 +149,7 @@ void ShownText::Appender::appendPieces(std::span<const std::string_view> pieces,
         [&](std::size_t index, Converted& slot) {
             slot.make(pieces[index], reading, std::min(threadsEach, threadsFor(pieces[index].size())));
         },
-        taken, meanwhile);
+        taken, meanwhile, WhileWaiting::make);
 }
 
 void ShownText::forgetHistory()

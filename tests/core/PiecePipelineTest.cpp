@@ -58,24 +58,32 @@ private:
 
 TEST(PiecePipeline, EveryPieceComesOnceInOrderWhateverTheWorkersAndSlots)
 {
-    for (const std::size_t workers : {1, 2, 3})
-        for (const std::size_t slots : {1, 2, 6})
-            for (const std::size_t count : {0, 1, 7, 50}) {
-                SCOPED_TRACE(std::to_string(workers) + " workers, " + std::to_string(slots) + " slots, " +
-                             std::to_string(count) + " pieces");
-                std::vector<Slot> ring(slots);
-                std::vector<std::size_t> taken;
-                runSlotPipeline(
-                    count, workers, std::span<Slot>(ring), [](std::size_t index, Slot& slot) { slot.piece = index; },
-                    [&](std::size_t index, Slot& slot) {
-                        EXPECT_EQ(slot.piece, index);
-                        taken.push_back(index);
-                    });
-                std::vector<std::size_t> expected(count);
-                for (std::size_t i = 0; i < count; ++i)
-                    expected[i] = i;
-                EXPECT_EQ(taken, expected);
-            }
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const velquor::WhileWaiting whileWaiting : {velquor::WhileWaiting::wait, velquor::WhileWaiting::make})
+        for (const std::size_t workers : {1, 2, 3})
+            for (const std::size_t slots : {1, 2, 6})
+                for (const std::size_t count : {0, 1, 7, 50}) {
+                    SCOPED_TRACE(std::string(whileWaiting == velquor::WhileWaiting::make ? "making" : "waiting")
+                                 + ", " + std::to_string(workers) + " workers, " + std::to_string(slots)
+                                 + " slots, " + std::to_string(count) + " pieces");
+                    std::vector<Slot> ring(slots);
+                    std::vector<std::size_t> taken;
+                    runSlotPipeline(
+                        count, workers, std::span<Slot>(ring),
+                        [](std::size_t index, Slot& slot) { slot = {index, std::this_thread::get_id()}; },
+                        [&](std::size_t index, Slot& slot) {
+                            EXPECT_EQ(slot.piece, index);
+                            if (whileWaiting == velquor::WhileWaiting::wait) {
+                                EXPECT_NE(slot.madeOn, caller) << "the caller took a core the workers have";
+                            }
+                            taken.push_back(index);
+                        },
+                        {}, whileWaiting);
+                    std::vector<std::size_t> expected(count);
+                    for (std::size_t i = 0; i < count; ++i)
+                        expected[i] = i;
+                    EXPECT_EQ(taken, expected);
+                }
 }
 
 TEST(PiecePipeline, TheCallerMakesTheNextPiecesWhileTheOneItWaitsForIsMade)
@@ -93,7 +101,8 @@ TEST(PiecePipeline, TheCallerMakesTheNextPiecesWhileTheOneItWaitsForIsMade)
                 first.hold();
             slot = {index, std::this_thread::get_id()};
         },
-        [&](std::size_t, Slot& slot) { madeOn.push_back(slot.madeOn); }, [&] { first.waitTillHeld(); });
+        [&](std::size_t, Slot& slot) { madeOn.push_back(slot.madeOn); }, [&] { first.waitTillHeld(); },
+        velquor::WhileWaiting::make);
     ASSERT_EQ(madeOn.size(), 6U);
     EXPECT_NE(madeOn[0], caller);
     EXPECT_EQ(madeOn[1], caller) << "the caller waited for the first piece with nothing to do";
@@ -142,7 +151,8 @@ TEST(PiecePipeline, AFailureComesAfterThePiecesBeforeItWhoeverMadeThem)
                 [&] {
                     if (c.callerFails)
                         first.waitTillHeld();
-                });
+                },
+                velquor::WhileWaiting::make);
         } catch (const std::bad_alloc&) {
             thrown = true;
         }
