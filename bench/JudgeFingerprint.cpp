@@ -51,8 +51,9 @@ std::string conversionPages(const std::vector<std::string_view>& lines, CodePage
     std::size_t line = 0;
     std::size_t at = 0;
     for (const velquor::PageStretch& stretch : shown.legacy) {
-        line += static_cast<std::size_t>(std::count(display.begin() + static_cast<std::ptrdiff_t>(at),
-                                                    display.begin() + static_cast<std::ptrdiff_t>(stretch.start), '\n'));
+        line +=
+            static_cast<std::size_t>(std::count(display.begin() + static_cast<std::ptrdiff_t>(at),
+                                                display.begin() + static_cast<std::ptrdiff_t>(stretch.start), '\n'));
         at = stretch.start + stretch.length;
         for (std::size_t i = stretch.start; i < at; ++i)
             if (display[i] == '\n')

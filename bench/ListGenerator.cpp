@@ -160,7 +160,8 @@ std::string russianNamesPick(std::uint64_t lines)
 std::string russianDistinctNamesPick(std::uint64_t lines)
 {
     constexpr std::string_view syllables[] = {
-        "ба", "ве", "го", "да", "ле", "ми", "но", "ро", "са", "ти", "фе", "ха", "че", "шу", "кор", "лав", "мур", "пет", "сок", "тар",
+        "ба", "ве", "го", "да", "ле",  "ми",  "но",  "ро",  "са",  "ти",
+        "фе", "ха", "че", "шу", "кор", "лав", "мур", "пет", "сок", "тар",
     };
     constexpr std::string_view capitals[] = {"Б", "В", "Г", "Д", "Л", "М", "Н", "Р", "С", "Т"};
     constexpr std::string_view endings[] = {"ов", "ева", "ин", "ская"};
@@ -179,7 +180,8 @@ std::string russianDistinctNamesPick(std::uint64_t lines)
         pick += endings[random.below(std::size(endings))];
         pick += ' ';
         pick += givenNames[random.below(std::size(givenNames))];
-        pick += " <user" + std::to_string(i) + '@' + std::string(ruDomains[random.below(std::size(ruDomains))]) + ">\r\n";
+        pick +=
+            " <user" + std::to_string(i) + '@' + std::string(ruDomains[random.below(std::size(ruDomains))]) + ">\r\n";
     }
     return pick;
 }

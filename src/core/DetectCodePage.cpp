@@ -2,8 +2,8 @@
 #include "velquor/DetectCodePage.h"
 
 #include "CodePageTables.h"
-#include "LinePages.h"
 #include "LetterPairs.h"
+#include "LinePages.h"
 #include "LineSample.h"
 #include "TranscodeInto.h"
 #include "Utf8.h"

@@ -89,7 +89,8 @@ void MovingStretches::appendBounds(std::size_t offset, std::span<const std::size
     const std::size_t old = bounds_.size();
     bounds_.resize(old + bounds.size() - from);
     std::transform(bounds.begin() + static_cast<std::ptrdiff_t>(from), bounds.end(),
-                   bounds_.begin() + static_cast<std::ptrdiff_t>(old), [offset](std::size_t at) { return offset + at; });
+                   bounds_.begin() + static_cast<std::ptrdiff_t>(old),
+                   [offset](std::size_t at) { return offset + at; });
 }
 
 void MovingStretches::fill(std::size_t from, std::size_t to, bool marked)

@@ -25,7 +25,8 @@ void PieceStretches::assign(std::span<const PageStretch> stretches)
         if (!bounds || boundsPage != stretch.page) {
             const auto held = std::find_if(byPage_.begin(), byPage_.end(),
                                            [&](const auto& each) { return each.first == stretch.page; });
-            bounds = held != byPage_.end() ? &held->second : &byPage_.emplace_back(stretch.page, std::vector<std::size_t>()).second;
+            bounds = held != byPage_.end() ? &held->second
+                                           : &byPage_.emplace_back(stretch.page, std::vector<std::size_t>()).second;
             boundsPage = stretch.page;
         }
         if (!bounds->empty() && bounds->back() == stretch.start) {

@@ -72,7 +72,8 @@ void runRing(std::size_t count, std::size_t workers, std::size_t slots, const Ri
             for (;;) {
                 {
                     std::unique_lock lock(ring.mutex);
-                    ring.changed.wait(lock, [&] { return ring.stopped || ring.claimed == count || ring.canHandOut(count, slots); });
+                    ring.changed.wait(
+                        lock, [&] { return ring.stopped || ring.claimed == count || ring.canHandOut(count, slots); });
                     if (ring.stopped || ring.claimed == count)
                         return;
                     index = ring.claimed++;

@@ -155,7 +155,8 @@ TEST(PagedStretches, PiecesPutAtTheEndJoinWhereTheyTouchInOnePage)
         {"touching in one page within a piece", {{0, {{0, 5, w}, {5, 5, w}, {12, 3, w}}}}, {{0, 10, w}, {12, 3, w}}},
         {"touching across pieces", {{0, {{2, 8, w}}}, {10, {{0, 4, w}, {6, 2, k}}}}, {{2, 12, w}, {16, 2, k}}},
         {"across pieces in other pages", {{0, {{2, 8, w}}}, {10, {{0, 4, k}}}}, {{2, 8, w}, {10, 4, k}}},
-        {"a piece with none, and empty stretches", {{0, {{0, 3, k}}}, {3, {}}, {3, {{0, 0, w}, {1, 2, k}}}},
+        {"a piece with none, and empty stretches",
+         {{0, {{0, 3, k}}}, {3, {}}, {3, {{0, 0, w}, {1, 2, k}}}},
          {{0, 3, k}, {4, 2, k}}},
     };
     for (const auto& c : cases) {

@@ -63,14 +63,16 @@ TEST(PiecePipeline, EveryPieceComesOnceInOrderWhateverTheWorkersAndSlots)
         for (const std::size_t workers : {1, 2, 3})
             for (const std::size_t slots : {1, 2, 6})
                 for (const std::size_t count : {0, 1, 7, 50}) {
-                    SCOPED_TRACE(std::string(whileWaiting == velquor::WhileWaiting::make ? "making" : "waiting")
-                                 + ", " + std::to_string(workers) + " workers, " + std::to_string(slots)
-                                 + " slots, " + std::to_string(count) + " pieces");
+                    SCOPED_TRACE(std::string(whileWaiting == velquor::WhileWaiting::make ? "making" : "waiting") + ", "
+                                 + std::to_string(workers) + " workers, " + std::to_string(slots) + " slots, "
+                                 + std::to_string(count) + " pieces");
                     std::vector<Slot> ring(slots);
                     std::vector<std::size_t> taken;
                     runSlotPipeline(
                         count, workers, std::span<Slot>(ring),
-                        [](std::size_t index, Slot& slot) { slot = {index, std::this_thread::get_id()}; },
+                        [](std::size_t index, Slot& slot) {
+                            slot = {index, std::this_thread::get_id()};
+                        },
                         [&](std::size_t index, Slot& slot) {
                             EXPECT_EQ(slot.piece, index);
                             if (whileWaiting == velquor::WhileWaiting::wait) {
