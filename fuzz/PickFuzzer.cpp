@@ -9,6 +9,7 @@
 
 #include <velquor/DetectCodePage.h>
 #include <velquor/DetectMixedLines.h>
+#include <velquor/LineEnd.h>
 #include <velquor/LineSplit.h>
 #include <velquor/LineWidthBound.h>
 #include <velquor/MixedLines.h>
@@ -147,6 +148,22 @@ void checkMixedReading(std::string_view text, std::string_view typed)
         }
         if (save(shown.text.view(), shown.legacy) != text)
             fail("a mixed list's bytes do not come back from the box");
+        // Each line shown in the page its own letters give it, whatever the
+        // conversion remembered of the lines before it.
+        const std::string_view display = shown.text.view();
+        auto stretch = shown.legacy.begin();
+        for (std::size_t at = 0, shownAt = 0; at < text.size();) {
+            while (stretch != shown.legacy.end() && stretch->start + stretch->length <= shownAt)
+                ++stretch;
+            const bool legacy = stretch != shown.legacy.end() && stretch->start <= shownAt;
+            const std::size_t end = velquor::findLineEnd(text, at);
+            if (velquor::linePage(text.substr(at, end - at), prior)
+                != (legacy ? stretch->page : velquor::CodePage::Utf8))
+                fail("a line is shown in another page than its own letters give it");
+            const std::size_t shownEnd = velquor::findLineEnd(display, shownAt);
+            at = end < text.size() ? velquor::pastLineEnd(text, end) : end;
+            shownAt = shownEnd < display.size() ? velquor::pastLineEnd(display, shownEnd) : shownEnd;
+        }
         // Text that never went through the box, in stretches of two pages.
         const velquor::PageStretch halves[] = {
             {0, typed.size() / 2, prior},
