@@ -137,6 +137,16 @@ void showInBox(TMemo& box, std::string_view picked, velquor::CodePage page = vel
     box.repaint();
 }
 
+// The same for a pick of a list read line by line, Windows-1251 deciding a
+// line's page in doubt.
+void showByLineInBox(TMemo& box, std::string_view picked)
+{
+    box.Clear();
+    const std::string_view parts[] = {picked};
+    box.SetBytesByLine(parts, velquor::CodePage::Windows1251);
+    box.repaint();
+}
+
 // A pick as the window makes it: on every core, in parts.
 struct Picked {
     std::vector<velquor::ByteBuffer> parts;
@@ -813,12 +823,7 @@ int main(int argc, char** argv)
     // The same pick as a list merged from two sources gives it, read line by
     // line: its lines in turn UTF-8 and Windows-1251.
     const std::string russianMixed = linesInTurn({russianUtf8, russian1251});
-    const Timing showMixed = measure(r, [&] {
-        box.Clear();
-        const std::string_view parts[] = {russianMixed};
-        box.SetBytesByLine(parts, velquor::CodePage::Windows1251);
-        box.repaint();
-    });
+    const Timing showMixed = measure(r, [&] { showByLineInBox(box, russianMixed); });
     row("show Russian pick, mixed by line", showMixed);
     const Timing saveMixed = measure(r, [&] { saveBox(out, box); });
     row("save Russian pick, mixed by line", saveMixed);
@@ -829,12 +834,7 @@ int main(int argc, char** argv)
     // UTF-8 lines.
     const std::string russianKoi8r = *velquor::encodeStrict(russianUtf8, velquor::CodePage::Koi8R);
     const std::string russianThree = linesInTurn({russianUtf8, russian1251, russianKoi8r});
-    const Timing showThree = measure(r, [&] {
-        box.Clear();
-        const std::string_view parts[] = {russianThree};
-        box.SetBytesByLine(parts, velquor::CodePage::Windows1251);
-        box.repaint();
-    });
+    const Timing showThree = measure(r, [&] { showByLineInBox(box, russianThree); });
     row("show Russian pick, three sources", showThree);
     const Timing saveThree = measure(r, [&] { saveBox(out, box); });
     row("save Russian pick, three sources", saveThree);
@@ -850,12 +850,7 @@ int main(int argc, char** argv)
     const std::string distinctThree =
         linesInTurn({distinctUtf8, *velquor::encodeStrict(distinctUtf8, velquor::CodePage::Windows1251),
                      *velquor::encodeStrict(distinctUtf8, velquor::CodePage::Koi8R)});
-    const Timing showDistinctThree = measure(r, [&] {
-        box.Clear();
-        const std::string_view parts[] = {distinctThree};
-        box.SetBytesByLine(parts, velquor::CodePage::Windows1251);
-        box.repaint();
-    });
+    const Timing showDistinctThree = measure(r, [&] { showByLineInBox(box, distinctThree); });
     row("show names never repeated, three", showDistinctThree);
     mixedSavedExactly = mixedSavedExactly && box.Bytes().view() == distinctThree;
     box.Clear();
