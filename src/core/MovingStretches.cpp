@@ -78,21 +78,6 @@ void MovingStretches::append(std::size_t offset, std::span<const TextStretch> st
     }
 }
 
-void MovingStretches::appendBounds(std::size_t offset, std::span<const std::size_t> bounds)
-{
-    settle();
-    std::size_t from = 0;
-    if (bounds.size() >= 2 && !bounds_.empty() && bounds_.back() == offset + bounds[0]) {
-        bounds_.back() = offset + bounds[1];
-        from = 2;
-    }
-    const std::size_t old = bounds_.size();
-    bounds_.resize(old + bounds.size() - from);
-    std::transform(bounds.begin() + static_cast<std::ptrdiff_t>(from), bounds.end(),
-                   bounds_.begin() + static_cast<std::ptrdiff_t>(old),
-                   [offset](std::size_t at) { return offset + at; });
-}
-
 void MovingStretches::fill(std::size_t from, std::size_t to, bool marked)
 {
     if (from >= to)

@@ -15,38 +15,31 @@ MovingStretches* PagedStretches::find(CodePage page)
 
 void PieceStretches::assign(std::span<const PageStretch> stretches)
 {
-    for (auto& [page, bounds] : byPage_)
-        bounds.clear();
-    std::vector<std::size_t>* bounds = nullptr;  // the last stretch's page's
-    CodePage boundsPage = CodePage::Utf8;
+    for (auto& [page, ofPage] : byPage_)
+        ofPage.clear();
+    std::vector<TextStretch>* ofPage = nullptr;  // the last stretch's page's
+    CodePage lastPage = CodePage::Utf8;
     for (const PageStretch& stretch : stretches) {
-        if (stretch.length == 0)
-            continue;
-        if (!bounds || boundsPage != stretch.page) {
+        if (!ofPage || lastPage != stretch.page) {
             const auto held = std::find_if(byPage_.begin(), byPage_.end(),
                                            [&](const auto& each) { return each.first == stretch.page; });
-            bounds = held != byPage_.end() ? &held->second
-                                           : &byPage_.emplace_back(stretch.page, std::vector<std::size_t>()).second;
-            boundsPage = stretch.page;
+            ofPage = held != byPage_.end() ? &held->second
+                                           : &byPage_.emplace_back(stretch.page, std::vector<TextStretch>()).second;
+            lastPage = stretch.page;
         }
-        if (!bounds->empty() && bounds->back() == stretch.start) {
-            bounds->back() = stretch.start + stretch.length;
-        } else {
-            bounds->push_back(stretch.start);
-            bounds->push_back(stretch.start + stretch.length);
-        }
+        ofPage->push_back({stretch.start, stretch.length});
     }
 }
 
 void PagedStretches::append(std::size_t offset, const PieceStretches& piece)
 {
-    for (const auto& [page, bounds] : piece.byPage_) {
-        if (bounds.empty())
+    for (const auto& [page, ofPage] : piece.byPage_) {
+        if (ofPage.empty())
             continue;
         MovingStretches* marks = find(page);
         if (!marks)
             marks = &byPage_.emplace_back(page, MovingStretches()).second;
-        marks->appendBounds(offset, bounds);
+        marks->append(offset, ofPage);
     }
 }
 

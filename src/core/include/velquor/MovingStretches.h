@@ -29,8 +29,6 @@ public:
     // Marks stretches of text that has just been put at the end: each at
     // offset plus its start, in order, none before a stretch marked earlier.
     void append(std::size_t offset, std::span<const TextStretch> stretches);
-    // The same given as the positions where they start and stop, in turn.
-    void appendBounds(std::size_t offset, std::span<const std::size_t> bounds);
     // Text put in at position, marked run by run.
     void insert(std::size_t position, std::span<const Run> runs);
     // Room for the marks of runs more runs, so that inserting them cannot

@@ -35,8 +35,8 @@ public:
 
 private:
     friend class PagedStretches;
-    // For each page, where its stretches start and stop, in turn.
-    std::vector<std::pair<CodePage, std::vector<std::size_t>>> byPage_;
+    // For each page, its stretches in order.
+    std::vector<std::pair<CodePage, std::vector<TextStretch>>> byPage_;
 };
 
 class PagedStretches {
