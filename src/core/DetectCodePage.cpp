@@ -450,12 +450,21 @@ Tally tallyWords(std::string_view sample)
     return tally;
 }
 
-// What tallyWords counts, at most sampleLimit bytes of sample.
-Tally tallyOf(std::string_view sample)
+// What tallyWords counts, at most sampleLimit bytes of sample; byPairs:
+// whether the pairs around its upper-half bytes were all it took, its words
+// apart.
+Tally tallyOf(std::string_view sample, bool& byPairs)
 {
     sample = sample.substr(0, std::min(sample.size(), sampleLimit));
     Tally pairs;
-    return tallyPairs(sample, pairs) ? pairs : tallyWords(sample);
+    byPairs = tallyPairs(sample, pairs);
+    return byPairs ? pairs : tallyWords(sample);
+}
+
+Tally tallyOf(std::string_view sample)
+{
+    bool byPairs = false;
+    return tallyOf(sample, byPairs);
 }
 
 // The cost of a Cyrillic page's reading: in its likeliest language.
@@ -661,10 +670,10 @@ detail::LineJudgement detail::judgeLine(std::string_view line, CodePage prior)
     const Utf8Line census = utf8LineOf(line, true);
     if (census.valid() && !census.byChance())
         return {CodePage::Utf8, true};
-    Tally tally;
-    const bool byPairs = line.size() <= sampleLimit && tallyPairs(line, tally);
-    if (!byPairs)
-        tally = tallyOf(line);
+    bool pairsOnly = false;
+    const Tally tally = tallyOf(line, pairsOnly);
+    // A line past the sample is judged by its start alone.
+    const bool byPairs = pairsOnly && line.size() <= sampleLimit;
     const Guess guess = guessOf(tally, prior);
     if (guess.words)
         return {guess.page, byPairs};
