@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -40,7 +41,11 @@ bool isInput(QEvent::Type type)
     }
 }
 
+LongWork::StepHold stepHold = nullptr;
+
 }  // namespace
+
+void LongWork::setStepHold(StepHold hold) { stepHold = hold; }
 
 LongWork::LongWork(QWidget* window, QWidget* cover) : window_(window), cover_(cover)
 {
@@ -170,6 +175,13 @@ void LongWork::run(const std::function<void(velquor::Progress&)>& job)
 void LongWork::step(double fraction)
 {
     showProgress(fraction);
+    ++steps_;
+    if (stepHold) {
+        while (!progress_.cancelled() && stepHold(steps_)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            showProgress(fraction);
+        }
+    }
     progress_.checkpoint();
 }
 

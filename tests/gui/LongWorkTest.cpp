@@ -69,12 +69,13 @@ void workUntilCancelled(velquor::Progress& progress)
 
 std::atomic<int> piecesStarted{0};
 
-// Holds a long job's workers at their second piece until released is set,
-// so that what the window's thread does meanwhile falls inside the job.
-template <const std::atomic<bool>& released>
-void holdTheSecondPieceUntil(velquor::WorkerStep step)
+// Holds a long job's workers at the piece numbered held (the second, unless
+// said otherwise) until released is set, so that what the window's thread
+// does meanwhile falls inside the job.
+template <const std::atomic<bool>& released, int held = 1>
+void holdThePieceUntil(velquor::WorkerStep step)
 {
-    if (step != velquor::WorkerStep::StartingWork || piecesStarted.fetch_add(1) != 1)
+    if (step != velquor::WorkerStep::StartingWork || piecesStarted.fetch_add(1) != held)
         return;
     for (int waited = 0; waited < 10000 && !released.load(); ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -100,12 +101,41 @@ void holdUntilEscape(velquor::WorkerStep step)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// Calls made by the hold below.
+int holdCalls = 0;
+
+// Holds work on the window's thread from its first step on until it is
+// stopped (the hold ends of itself then), or for half a minute should it
+// never be: the window thread's counterpart of holdUntilEscape.
+bool holdUntilStopped(int)
+{
+    return ++holdCalls < 30000;  // each call after a wait of a millisecond at least
+}
+
+// Holds work on the window's thread for as long as it is alive.
+class StepHeld {
+public:
+    StepHeld()
+    {
+        holdCalls = 0;
+        LongWork::setStepHold(&holdUntilStopped);
+    }
+    ~StepHeld() { LongWork::setStepHold(nullptr); }
+    StepHeld(const StepHeld&) = delete;
+    StepHeld& operator=(const StepHeld&) = delete;
+};
+
 // Watches the window through a long work: whether its event loop kept
 // running, and whether the bar showed over the result box and was painted.
 // Once it was, presses Esc.
 class BarWatch : public QObject {
 public:
-    explicit BarWatch(TForm1& form) : form_(form)
+    // When Esc may be pressed: as soon as the bar is painted, or once work on
+    // the window's thread is also held (the hold above): not before the
+    // piece the test means to stop.
+    enum Press { AtOnce, AfterTheHold };
+
+    explicit BarWatch(TForm1& form, Press press = AtOnce) : form_(form), press_(press)
     {
         escapePressed = false;
         qApp->installEventFilter(this);
@@ -138,13 +168,14 @@ private:
         }
         barSeen = true;
         barOverBox = form_.Memo1->geometry().contains(bar->geometry());
-        if (barPaints_ > 0 && !escapePressed) {
+        if (barPaints_ > 0 && !escapePressed && (press_ == AtOnce || holdCalls > 0)) {
             escapePressed = true;
             pressEscapeOn(form_.Memo1);
         }
     }
 
     TForm1& form_;
+    Press press_;
     QTimer ticker_;
     int barPaints_ = 0;
 };
@@ -316,7 +347,7 @@ private slots:
         stopper.start();
         piecesStarted = 0;
         stopAsked = false;
-        velquor::setWorkerHook(&holdTheSecondPieceUntil<stopAsked>);
+        velquor::setWorkerHook(&holdThePieceUntil<stopAsked>);
         bool leftOpen = false;
         if (endsTheApplication) {
             QObject command;
@@ -356,60 +387,66 @@ private slots:
         QVERIFY(TempDir::read(target) == lines);
     }
 
-    void aLongSaveOrCodePageChangeShowsTheBarAndStopsOnEscape_data()
+    void longWorkShowsTheBarAndStopsOnEscape_data()
     {
-        QTest::addColumn<bool>("saving");
-        QTest::newRow("save") << true;
-        QTest::newRow("code page change") << false;
+        // A save's pieces are encoded on workers; a code page change and the
+        // fill of a pick put theirs in on the window's thread.
+        QTest::addColumn<QString>("work");
+        QTest::newRow("save") << "save";
+        QTest::newRow("code page change") << "code page change";
+        QTest::newRow("the fill of a pick") << "pick";
     }
-    void aLongSaveOrCodePageChangeShowsTheBarAndStopsOnEscape()
+    void longWorkShowsTheBarAndStopsOnEscape()
     {
-        QFETCH(bool, saving);
+        QFETCH(QString, work);
         const std::string target = dir->file("out.txt");
         DialogAnswers dialogs;
         MessageBoxWatcher boxes;
-        std::string lines;
+        // Windows-1251 letters, a few pieces of them.
+        const std::string lines = greetingLines(std::size_t(8) << 20);
+        // What the box holds once the work is stopped, and in which page.
+        std::string kept = lines;
+        velquor::CodePage pageBefore = velquor::CodePage::Windows1251;
         std::unique_ptr<BarWatch> watch;
-        if (saving) {
-            // Windows-1251 letters, encoded on the workers a megabyte a
-            // piece, and the workers held until Esc.
-            lines = greetingLines(std::size_t(8) << 20);
+        if (work == "save") {
+            // Encoded on the workers a megabyte a piece, the workers held until Esc.
             form->Memo1->SetBytes(lines, velquor::CodePage::Windows1251);
             piecesStarted = 0;
             velquor::setWorkerHook(&holdUntilEscape);
             watch = std::make_unique<BarWatch>(*form);
             save(q(target), dialogs);
             velquor::setWorkerHook(nullptr);
+        } else if (work == "code page change") {
+            // Shown as UTF-8, every letter a stray-byte mark, and held after
+            // the first piece of the new reading until Esc.
+            form->Memo1->SetBytes(lines, velquor::CodePage::Utf8);
+            pageBefore = velquor::CodePage::Utf8;
+            watch = std::make_unique<BarWatch>(*form, BarWatch::AfterTheHold);
+            const StepHeld held;
+            QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, form->Memo1->SetCodePage(velquor::CodePage::Windows1251));
         } else {
-            // The box is filled anew on the window's thread, so no worker can
-            // be held: a box big enough that this outlasts the bar's delay,
-            // and where it ends sooner, a bigger one.
-            for (std::size_t size = std::size_t(32) << 20;
-                 size <= (std::size_t(128) << 20) && !(watch && watch->barSeen); size *= 4) {
-                // Windows-1251 letters shown as UTF-8: every letter a stray-byte mark.
-                lines = greetingLines(size);
-                form->Memo1->SetBytes(lines, velquor::CodePage::Utf8);
-                watch = std::make_unique<BarWatch>(*form);
-                try {
-                    form->Memo1->SetCodePage(velquor::CodePage::Windows1251);
-                } catch (const velquor::Cancelled&) {
-                }
-            }
+            // Every line picked, and the fill held after its first piece:
+            // the search was done, so the box is left empty.
+            open(q(dir->write("list.txt", lines)), dialogs);
+            kept.clear();
+            watch = std::make_unique<BarWatch>(*form, BarWatch::AfterTheHold);
+            const StepHeld held;
+            QCOMPARE(pick(QStringLiteral("@")), kept);
+            QVERIFY(holdCalls > 0);
         }
-        const velquor::CodePage pageBefore = saving ? velquor::CodePage::Windows1251 : velquor::CodePage::Utf8;
         QVERIFY2(watch->barSeen, "the work ended before the bar was due");
         QVERIFY(watch->barOverBox);
-        // A loaded machine delays the ticks, and a code page change lets the
-        // loop run only between its pieces; a frozen loop has none at all.
+        // A loaded machine delays the ticks; a frozen loop has none at all.
         QVERIFY2(
             watch->ticksBeforeBar >= 2,
             qPrintable(QStringLiteral("the event loop ran %1 times before the bar showed").arg(watch->ticksBeforeBar)));
         QVERIFY(escapePressed);
-        // Stopped: no file, nothing half-written, the box as it was.
+        // Stopped: no file, nothing half-written, no error, the box as it was.
         QCOMPARE(boxes.shown, 0);
-        QVERIFY(std::filesystem::is_empty(dir->path()));
+        const auto filesLeft = std::distance(std::filesystem::directory_iterator(dir->path()), {});
+        QCOMPARE(filesLeft, work == "pick" ? 1 : 0);  // the list picked from
         QCOMPARE(form->Memo1->codePage(), pageBefore);
-        QVERIFY(form->Memo1->Bytes().view() == lines);
+        QVERIFY(form->Memo1->Bytes().view() == kept);
         QVERIFY(form->isVisible());
     }
 
@@ -462,7 +499,7 @@ private slots:
         watch.start();
         piecesStarted = 0;
         barShown = false;
-        velquor::setWorkerHook(&holdTheSecondPieceUntil<barShown>);
+        velquor::setWorkerHook(&holdThePieceUntil<barShown>);
         DialogAnswers dialogs;
         MessageBoxWatcher boxes;
         const std::string target = dir->file("saved.txt");
@@ -509,7 +546,7 @@ private slots:
 
         piecesStarted = 0;
         changeMade = false;
-        velquor::setWorkerHook(&holdTheSecondPieceUntil<changeMade>);
+        velquor::setWorkerHook(&holdThePieceUntil<changeMade>);
         QTimer changer;
         changer.setInterval(1);
         connect(&changer, &QTimer::timeout, [&] {
@@ -544,11 +581,9 @@ private slots:
 
     void aListReplacedWhileAPickRunsLivesUntilThePickEnds()
     {
-        // Big enough that the pick is still searching when the loop that
-        // keeps the window alive runs the queued call.
         std::string big;
         std::string expected;
-        for (int i = 0; big.size() < (std::size_t(32) << 20); ++i) {
+        for (int i = 0; big.size() < (std::size_t(4) << 20); ++i) {
             const std::string line = "user" + std::to_string(i) + (i % 1000 == 0 ? "@mail.ru\r\n" : "@mail.com\r\n");
             big += line;
             if (i % 1000 == 0)
@@ -558,9 +593,22 @@ private slots:
         open(q(dir->write("big.txt", big)), dialogs);
         big.clear();
         const velquor::OpenedList small = velquor::ListSession::open(dir->write("small.txt", "small.ru\r\n"));
+        // The pick's first part is held until the loop that keeps the window
+        // alive has replaced the list: the pick then reads the list it began with.
+        piecesStarted = 0;
+        changeMade = false;
+        velquor::setWorkerHook(&holdThePieceUntil<changeMade, 0>);
         QMetaObject::invokeMethod(
-            form.get(), [&] { form->ComboBox1->session().replace(small); }, Qt::QueuedConnection);
-        QCOMPARE(pick(".ru"), expected);
+            form.get(),
+            [&] {
+                form->ComboBox1->session().replace(small);
+                changeMade = true;
+            },
+            Qt::QueuedConnection);
+        const std::string picked = pick(".ru");
+        velquor::setWorkerHook(nullptr);
+        QVERIFY(changeMade);
+        QCOMPARE(picked, expected);
         QCOMPARE(pick(".ru"), "small.ru\r\n"s);
     }
 };

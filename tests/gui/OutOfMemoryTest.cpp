@@ -16,7 +16,9 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -185,10 +187,18 @@ private slots:
         // What long work maps once (a worker's heap, the bar's fonts) is
         // mapped before the limit is set.
         {
+            // The job lasts until the bar has shown, however long that takes.
             LongWork warmUp(form.get(), form->Memo1);
-            warmUp.run([](velquor::Progress&) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(LongWork::barDelayMs + 200));
+            std::atomic<bool> barShown{false};
+            QTimer look;
+            look.setInterval(5);
+            connect(&look, &QTimer::timeout, [&] { barShown = warmUp.bar() != nullptr; });
+            look.start();
+            warmUp.run([&](velquor::Progress&) {
+                for (int waited = 0; waited < 30000 && !barShown.load(); ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
             });
+            QVERIFY(warmUp.bar());
         }
         // An edit, with the caret after it, that the failed change must not take away.
         QTest::keyClick(form->Memo1, Qt::Key_Home, Qt::ControlModifier);

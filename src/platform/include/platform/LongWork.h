@@ -42,6 +42,14 @@ public:
     // The bar, once shown; for tests.
     QProgressBar* bar() const { return bar_; }
 
+    // For tests, as velquor::WorkerHook is for workers: called at each step of
+    // work on the window's thread with the number of steps so far. While it
+    // returns true, and the work is not stopped, the work waits at that step
+    // with the window alive, the bar due and Esc heard: a piece that lasts
+    // until the test's key has arrived, on any machine. nullptr removes it.
+    using StepHold = bool (*)(int steps);
+    static void setStepHold(StepHold hold);
+
     // How long the work runs before the bar shows.
     static constexpr int barDelayMs = 500;
 
@@ -57,4 +65,5 @@ private:
     velquor::Progress progress_;
     QElapsedTimer clock_;
     bool closeAsked_ = false;
+    int steps_ = 0;
 };
