@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstdint>
@@ -79,7 +80,7 @@ ClipboardKey clipboardKey(const QKeyEvent& event)
 
 TMemo::TMemo(QWidget* parent) : QsciScintilla(parent), call_(*this)
 {
-    connect(this, &QsciScintillaBase::SCN_MODIFIEDLARGE, this,
+    connect(this, &QsciScintillaBase::SCN_TEXTEDITED, this,
             [this](qintptr position, int type, qintptr length) { noteEdit(position, type, length); });
     wrapWhenNeeded_ = new WrapWhenNeeded(*this);
     connect(wrapWhenNeeded_, &WrapWhenNeeded::wrapNeeded, this, [this] {
@@ -285,6 +286,8 @@ void TMemo::fill(const FillFeed& feed, velquor::Reading reading)
     // Each piece is converted just before it goes in (by workers, while the
     // one before it goes in, where the pieces are known): no copy of the whole.
     velquor::ShownText::Appender appender(shown_);
+    filling_ = true;
+    const auto filled = qScopeGuard([this] { filling_ = false; });
     feed(appender, [&](std::string_view text) {
         call_(SCI_APPENDTEXT, text.size(), text.data());
         wrapWhenNeeded_->noteFilled(text);
@@ -312,10 +315,9 @@ void TMemo::reportEditsToScreenReaders()
     // An edit's kind is told by its flags, which alone would let every edit through.
     const long performed = SC_PERFORMED_USER | SC_PERFORMED_UNDO | SC_PERFORMED_REDO | SC_MULTISTEPUNDOREDO
                            | SC_LASTSTEPINUNDOREDO | SC_MULTILINEUNDOREDO | SC_STARTACTION;
-    // Read line by line, the model of the text follows every edit.
-    const long byLine = readByLine() ? SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE : 0;
-    const long unwrapped = wrapWhenNeeded_->watching() ? WrapWhenNeeded::eventsNeeded() : 0;
-    call_(SCI_SETMODEVENTMASK, (big ? all & ~textEdits & ~performed : all) | byLine | unwrapped);
+    // The model of the text and the wrap's watch follow every edit whatever
+    // the mask (SCN_TEXTEDITED).
+    call_(SCI_SETMODEVENTMASK, big ? all & ~textEdits & ~performed : all);
 }
 
 std::string_view TMemo::displayed()
@@ -448,21 +450,27 @@ velquor::TextPlace TMemo::placeOf(Sci_Position position) const
 
 void TMemo::noteEdit(Sci_Position position, int type, Sci_Position length) noexcept
 {
-    const bool insert = type & SC_MOD_BEFOREINSERT;
-    if (!insert && !(type & SC_MOD_BEFOREDELETE))
+    // A fill marks the stretches of what it puts in itself.
+    if (filling_)
         return;
+    const bool insert = type & SC_MOD_INSERTTEXT;
     const velquor::EditSource source = type & SC_PERFORMED_USER   ? velquor::EditSource::user
                                        : type & SC_PERFORMED_UNDO ? velquor::EditSource::undo
                                                                   : velquor::EditSource::redo;
-    // Told before each edit, which the editor makes whatever happens here:
-    // the model follows it even when it fails for memory, and the user is
-    // told once the event is over; the editor's text and undo are its own
-    // and stay whole.
+    // Told once the editor has made each edit, and only then: an edit that
+    // failed for memory was never made and leaves the pages as they were.
+    // The model follows an edit made even when that fails for memory, and
+    // the user is told once the event is over; the editor's text and undo
+    // are its own and stay whole.
     try {
-        if (insert)
-            shown_.inserting(placeOf(position), static_cast<std::size_t>(length), source);
-        else
+        if (insert) {
+            // Where the text went in, as the model saw the box before it.
+            velquor::TextPlace place = placeOf(position);
+            place.textLength -= static_cast<std::size_t>(length);
+            shown_.inserting(place, static_cast<std::size_t>(length), source);
+        } else {
             shown_.deleting(static_cast<std::size_t>(position), static_cast<std::size_t>(length), source);
+        }
     } catch (...) {
         TApplication::reportLater(std::current_exception());
     }
@@ -765,8 +773,8 @@ bool TMemo::event(QEvent* event)
     bool done = true;
     TApplication::runCommand([&] {
         done = QsciScintilla::event(event);
-        // Edits are told before they are made: what one made is checked once
-        // the event that made it is handled.
+        // What the event's edits touched is checked once it is handled, not
+        // at each of them.
         if (wrapWhenNeeded_)
             wrapWhenNeeded_->checkEdits();
         throwOnEditorFailure();

@@ -146,12 +146,10 @@ std::uint32_t widthLimit(Sci& editor)
 WrapWhenNeeded::WrapWhenNeeded(QsciScintillaBase& editor)
     : QObject(&editor), editor_(editor), call_(editor), bound_(velquor::ByteWidths{}, 0)
 {
-    connect(&editor_, &Sci::SCN_MODIFIEDLARGE, this,
+    connect(&editor_, &Sci::SCN_TEXTEDITED, this,
             [this](qintptr position, int type, qintptr length) { modified(position, type, length); });
     connect(&editor_, &Sci::SCN_ZOOM, this, &WrapWhenNeeded::checkLayout);
 }
-
-long WrapWhenNeeded::eventsNeeded() { return Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE; }
 
 velquor::LineWidthBound WrapWhenNeeded::boundFor(QsciScintillaBase& editor)
 {
@@ -186,8 +184,8 @@ bool WrapWhenNeeded::finishFill()
 
 void WrapWhenNeeded::modified(Sci_Position toldPosition, int type, Sci_Position toldLength)
 {
-    const bool insert = type & Sci::SC_MOD_BEFOREINSERT;
-    if (!watching_ || (!insert && !(type & Sci::SC_MOD_BEFOREDELETE)))
+    const bool insert = type & Sci::SC_MOD_INSERTTEXT;
+    if (!watching_)
         return;
     const auto position = static_cast<std::size_t>(toldPosition);
     const auto length = static_cast<std::size_t>(toldLength);

@@ -6,7 +6,10 @@
 #include "SystemConverter.h"
 #include "WindowFixture.h"
 
+#include <platform/EditorCalls.h>
 #include <velquor/MixedLines.h>
+
+#include <UndoCopyFault.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -76,6 +79,17 @@ std::string lettersOf(const std::vector<ListLine>& lines, const std::string& onl
         if (line.letters.find(only) != std::string::npos)
             letters += line.letters + "\r\n";
     return letters;
+}
+
+// Set to make the editor's next copy of a change's text for its undo fail,
+// as it does without memory: after the editor has announced the change.
+bool undoCopyFails = false;
+void failTheUndoCopyOnce()
+{
+    if (!undoCopyFails)
+        return;
+    undoCopyFails = false;
+    throw std::bad_alloc();
 }
 
 }  // namespace
@@ -194,6 +208,83 @@ private slots:
     }
 
     // Copied text goes in as typed text does: in the page of the line it goes into.
+    // An edit the editor announces and then fails to make for memory leaves
+    // the box as it was: its bytes and their pages, its undo and its caret;
+    // the user is told, and the next key works.
+    void aFailedEditLeavesTheBoxAsItWas_data()
+    {
+        QTest::addColumn<QString>("edit");
+        for (const char* edit :
+             {"typing", "Delete", "Backspace", "cut", "a paste of the box's own text", "a paste from another program"})
+            QTest::newRow(edit) << edit;
+    }
+    void aFailedEditLeavesTheBoxAsItWas()
+    {
+        QFETCH(QString, edit);
+        const std::string list = ivanUtf8 + "\r\n" + anna1251 + "\r\n" + petrUtf8 + "\r\n";
+        const std::string_view parts[] = {list};
+        box()->SetBytesByLine(parts, CodePage::Windows1251);
+        box()->setFocus();
+        // An edit to undo afterwards, in the Windows-1251 line: "ж" after "Иванова".
+        pressInBox({{Qt::Key_Down}, {Qt::Key_Right, Qt::NoModifier, 7}});
+        type(box(), QStringLiteral("ж"));
+        const std::string edited =
+            ivanUtf8 + "\r\n" + anna1251.substr(0, 7) + cp1251("ж") + anna1251.substr(7) + "\r\n" + petrUtf8 + "\r\n";
+        QCOMPARE(boxBytes(), edited);
+        // The box's own copy of the first line's first letters, or another program's text.
+        if (edit == "a paste of the box's own text") {
+            pressInBox({{Qt::Key_Up},
+                        {Qt::Key_Home},
+                        {Qt::Key_Right, Qt::ShiftModifier, 3},
+                        {Qt::Key_C, Qt::ControlModifier},
+                        {Qt::Key_Down},
+                        {Qt::Key_Right, Qt::NoModifier, 5}});
+        } else if (edit == "a paste from another program") {
+            QApplication::clipboard()->setText(QStringLiteral("Ив"));
+        } else if (edit == "cut") {
+            pressInBox({{Qt::Key_Right, Qt::ShiftModifier, 2}});
+        }
+        const EditorCalls editor(*box());
+        const std::intptr_t caret = editor(QsciScintillaBase::SCI_GETCURRENTPOS);
+        const std::intptr_t anchor = editor(QsciScintillaBase::SCI_GETANCHOR);
+
+        MessageBoxWatcher boxes;
+        Scintilla::SetUndoCopyFault(&failTheUndoCopyOnce);
+        undoCopyFails = true;
+        if (edit == "typing")
+            type(box(), QStringLiteral("ё"));
+        else if (edit == "Delete")
+            pressInBox({{Qt::Key_Delete}});
+        else if (edit == "Backspace")
+            pressInBox({{Qt::Key_Backspace}});
+        else if (edit == "cut")
+            pressInBox({{Qt::Key_X, Qt::ControlModifier}});
+        else
+            pressInBox({{Qt::Key_V, Qt::ControlModifier}});
+        Scintilla::SetUndoCopyFault(nullptr);
+        QVERIFY2(!undoCopyFails, "the edit made no copy for its undo");
+        QTRY_COMPARE(boxes.shown, 1);
+        QCOMPARE(boxes.text, QStringLiteral("Out of memory."));
+        QCOMPARE(boxBytes(), edited);
+        QCOMPARE(editor(QsciScintillaBase::SCI_GETCURRENTPOS), caret);
+        QCOMPARE(editor(QsciScintillaBase::SCI_GETANCHOR), anchor);
+
+        // The next key works, in the line's page, and undo takes back what
+        // was made, the edit before the failure too.
+        pressInBox({{Qt::Key_Right}});
+        type(box(), QStringLiteral("ы"));
+        QCOMPARE(boxes.shown, 1);
+        const std::string next = boxBytes();
+        QCOMPARE(next.size(), edited.size() + 1);
+        QVERIFY(next.find(cp1251("ы")) != std::string::npos);
+        pressInBox({{Qt::Key_Z, Qt::ControlModifier}});
+        QCOMPARE(boxBytes(), edited);
+        pressInBox({{Qt::Key_Z, Qt::ControlModifier}});
+        QCOMPARE(boxBytes(), list);
+        pressInBox({{Qt::Key_Y, Qt::ControlModifier}, {Qt::Key_Y, Qt::ControlModifier}});
+        QCOMPARE(boxBytes(), next);
+    }
+
     void copyAndPasteInsideTheBox()
     {
         const std::string stray = "Кузнецов Алексей Петрович\xFF";

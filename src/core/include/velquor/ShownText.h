@@ -114,14 +114,16 @@ public:
         Converted current_;
     };
 
-    // Told before the editor puts length bytes in at place: the stretches
-    // move with the edit there and then, or the text after it would be
-    // written in the wrong pages. The edit is followed whatever fails: then
-    // its text takes the page of the text before it, as typed text does,
-    // the history of pages starts anew (undo gives undone text the page of
-    // its line), and what failed is thrown once the stretches are right.
+    // Told once the editor has put length bytes in at place (place as the
+    // text was before, the bytes not yet counted in its length), and never
+    // for an edit that failed: the stretches move with the edit there and
+    // then, or the text after it would be written in the wrong pages. The
+    // edit is followed whatever fails here: then its text takes the page of
+    // the text before it, as typed text does, the history of pages starts
+    // anew (undo gives undone text the page of its line), and what failed
+    // is thrown once the stretches are right.
     void inserting(TextPlace place, std::size_t length, EditSource source);
-    // The same before the editor takes length bytes out at position.
+    // The same once the editor has taken length bytes out at position.
     void deleting(std::size_t position, std::size_t length, EditSource source);
 
     // The code page text put in at place is stored in: the reading's, or,

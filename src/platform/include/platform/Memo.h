@@ -107,7 +107,7 @@ private:
     // line, that of the line it goes into.
     velquor::CodePage typingPage() const;
     velquor::TextPlace placeOf(Sci_Position position) const;
-    // Tells the model of the box's text an edit the editor is about to make.
+    // Tells the model of the box's text an edit the editor has made.
     void noteEdit(Sci_Position position, int type, Sci_Position length) noexcept;
     void applyWindowFont();
     // Starts an empty document.
@@ -155,5 +155,6 @@ private:
     // A child of the box, made in its body: first, so that it is null
     // before, for the events the box handles while its members are made.
     WrapWhenNeeded* wrapWhenNeeded_ = nullptr;
-    int textHolds_ = 0;  // of its texts, by holdText
+    int textHolds_ = 0;     // of its texts, by holdText
+    bool filling_ = false;  // a fill puts its text in: no edit to follow
 };

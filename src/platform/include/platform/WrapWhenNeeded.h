@@ -32,10 +32,6 @@ class WrapWhenNeeded : public QObject {
 public:
     explicit WrapWhenNeeded(QsciScintillaBase& editor);
 
-    // The editor's edits that must be seen while wrap is off: add them to
-    // its modification event mask then.
-    static long eventsNeeded();
-
     // The bound for the editor's font and width as they are now.
     static velquor::LineWidthBound boundFor(QsciScintillaBase& editor);
 
