@@ -514,16 +514,20 @@ void TMemo::keyPressEvent(QKeyEvent* event)
     }
     const QByteArray typed = event->text().toUtf8();
     const QByteArray bytes = typable(typed);
-    if (bytes == typed)
-        return QsciScintilla::keyPressEvent(event);
-    const QString text = QString::fromUtf8(bytes);
-    // The editor types printable characters only; the marks standing for a
-    // typed character's own bytes go in as a paste would, one edit.
-    if (!text.isEmpty() && !text.front().isPrint()) {
+    const bool converted = bytes != typed;
+    const QString text = converted ? QString::fromUtf8(bytes) : event->text();
+    // The editor types a key's text only when its first UTF-16 unit is
+    // printable, and drops it otherwise: a character past U+FFFF (two
+    // units, the first never printable) and the marks standing for a typed
+    // character's own bytes go in as a paste would, one edit. Anything
+    // else unprintable is a key of the editor's (Enter, Backspace).
+    if (!text.isEmpty() && !text.front().isPrint() && (converted || text.front().isHighSurrogate())) {
         call_(SCI_REPLACESEL, 0, bytes.constData());
         event->accept();
         return;
     }
+    if (!converted)
+        return QsciScintilla::keyPressEvent(event);
     QKeyEvent replaced(event->type(), event->key(), event->modifiers(), text, event->isAutoRepeat(),
                        static_cast<quint16>(event->count()));
     QsciScintilla::keyPressEvent(&replaced);

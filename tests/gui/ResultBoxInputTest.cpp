@@ -150,6 +150,45 @@ private slots:
         QCOMPARE(saved(), file.toStdString());
     }
 
+    // A character past U+FFFF arrives as two UTF-16 units, in one key event
+    // or one commit of an input method (an emoji panel) as in a paste: it
+    // goes in whole, or as one "?" where the page has no such character.
+    void aCharacterBeyondTheBasicPlaneGoesInByEveryRoad_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QByteArray>("file");
+        for (const char* road : {"typed", "input method", "pasted"}) {
+            QTest::addRow("%s, UTF-8", road) << road << true << QByteArray("X\xF0\x9F\x98\x80Y");
+            QTest::addRow("%s, Windows-1251", road) << road << false << QByteArray("X?Y");
+        }
+    }
+    void aCharacterBeyondTheBasicPlaneGoesInByEveryRoad()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, utf8);
+        QFETCH(QByteArray, file);
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QCOMPARE(emoji.size(), 2);
+        box()->SetBytes("XY", utf8 ? velquor::CodePage::Utf8 : velquor::CodePage::Windows1251);
+        box()->setFocus();
+        QTest::keyClick(box(), Qt::Key_Right);
+        if (road == "typed") {
+            QTest::sendKeyEvent(QTest::Click, box(), Qt::Key_unknown, emoji, Qt::NoModifier);
+        } else if (road == "input method") {
+            QInputMethodEvent commit;
+            commit.setCommitString(emoji);
+            QApplication::sendEvent(box(), &commit);
+        } else {
+            QApplication::clipboard()->setText(emoji);
+            ctrlKey(Qt::Key_V, QStringLiteral("v"));
+        }
+        QCOMPARE(saved(), file.toStdString());
+        // One character, one undo step.
+        ctrlKey(Qt::Key_Z, QStringLiteral("z"));
+        QCOMPARE(saved(), "XY"s);
+    }
+
     // Other programs get letters as letters and every mark (a stray byte of
     // a UTF-8 list, a position a single-byte code page leaves unassigned)
     // as U+FFFD; a paste back into the box gives every byte back.
