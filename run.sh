@@ -4,5 +4,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# The program alone: the tests and the benchmark are ./test.sh's to build.
+BUILD_TARGET=velquor "$root/scripts/build.sh"
 exec "$root/build/src/app/velquor"

@@ -4,7 +4,8 @@
 # build/ (the default) and build-sanitize/ are the folders of the presets
 # release and sanitize in CMakePresets.json, and are made by them; any other
 # folder is a plain build (CXX chooses the compiler as usual). BUILD_TYPE
-# overrides the build type, RelWithDebInfo.
+# overrides the build type, RelWithDebInfo; BUILD_TARGET, when set, builds
+# only that target (and what it needs).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build}
@@ -21,4 +22,4 @@ if [ -n "$preset" ]; then
 else
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
 fi
-cmake --build "$dir" -j"$(nproc)"
+cmake --build "$dir" -j"$(nproc)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}

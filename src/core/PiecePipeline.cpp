@@ -107,8 +107,8 @@ void runRing(std::size_t count, std::size_t workers, std::size_t slots, const Ri
             threads.emplace_back(work);
         }
     } catch (const std::system_error&) {
-        if (threads.empty())
-            throw;  // no thread at all: nothing to fall back on
+        // No more threads to be had: with none at all, this thread makes
+        // every piece itself below, as it waits for each.
     } catch (...) {
         // Out of memory with some workers started: they stop first.
         ring.fail(std::current_exception(), none);
@@ -119,7 +119,7 @@ void runRing(std::size_t count, std::size_t workers, std::size_t slots, const Ri
     // thread a core: where taking a piece costs about as much as making one,
     // as for a box on two cores, the workers and this thread keep every core
     // at work between them. False once piece index will never come.
-    const bool makes = whileWaiting == WhileWaiting::make;
+    const bool makes = whileWaiting == WhileWaiting::make || threads.empty();
     const auto makeWhileWaiting = [&](std::size_t index) {
         const std::size_t slot = index % slots;
         for (;;) {

@@ -39,11 +39,13 @@ void runRing(std::size_t count, std::size_t workers, std::size_t slots, const Ri
 // slots[index % slots.size()], and hands each to take on the caller's thread
 // in order; a slot is made again only once it is taken, so no more than
 // slots.size() pieces are alive at once. started, if set, runs on the
-// caller's thread while the first pieces are made. What take or started
-// throws, or else the first failure of make (on a worker or the caller's
-// thread) or of starting the workers, is thrown on once every worker has
-// stopped; the pieces before one that failed are taken first, those handed
-// out before a worker could not be started too.
+// caller's thread while the first pieces are made. Where the system has no
+// thread to give, the workers started make do, and with none at all the
+// caller makes every piece. What take or started throws, or else the first
+// failure of make (on a worker or the caller's thread) or of starting the
+// workers (memory), is thrown on once every worker has stopped; the pieces
+// before one that failed are taken first, those handed out before a worker
+// could not be started too.
 template <typename Slot, typename Make, typename Take>
 void runSlotPipeline(std::size_t count, std::size_t workers, std::span<Slot> slots, Make&& make, Take&& take,
                      const std::function<void()>& started = {}, WhileWaiting whileWaiting = WhileWaiting::wait)

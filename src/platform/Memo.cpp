@@ -83,9 +83,16 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent), call_(*this)
     connect(this, &QsciScintillaBase::SCN_TEXTEDITED, this,
             [this](qintptr position, int type, qintptr length) { noteEdit(position, type, length); });
     wrapWhenNeeded_ = new WrapWhenNeeded(*this);
+    // Told from a timer, a resize or a zoom as well as from a key: a failure
+    // is shown once that event is over, never let into Qt's event loop.
     connect(wrapWhenNeeded_, &WrapWhenNeeded::wrapNeeded, this, [this] {
-        wrapWords();
-        call_(SCI_SCROLLCARET);
+        try {
+            wrapWords();
+            call_(SCI_SCROLLCARET);
+            throwOnEditorFailure();
+        } catch (...) {
+            TApplication::reportLater(std::current_exception());
+        }
     });
     EditorIdleWork::install();
     EditorAccessibility::install();

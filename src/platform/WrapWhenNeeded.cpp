@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/WrapWhenNeeded.h"
 
+#include "platform/Application.h"
+
 #include <Qsci/qsciscintillabase.h>
 
 #include <QFont>
@@ -210,7 +212,12 @@ void WrapWhenNeeded::modified(Sci_Position toldPosition, int type, Sci_Position 
         checkQueued_ = true;
         QTimer::singleShot(0, this, [this] {
             checkQueued_ = false;
-            checkEdits();
+            // From the event loop: a failure is shown, never let into it.
+            try {
+                checkEdits();
+            } catch (...) {
+                TApplication::reportLater(std::current_exception());
+            }
         });
     }
 }

@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -108,6 +109,35 @@ TEST(PiecePipeline, TheCallerMakesTheNextPiecesWhileTheOneItWaitsForIsMade)
     ASSERT_EQ(madeOn.size(), 6U);
     EXPECT_NE(madeOn[0], caller);
     EXPECT_EQ(madeOn[1], caller) << "the caller waited for the first piece with nothing to do";
+}
+
+// A system out of threads: the caller makes every piece, whether or not it
+// was to leave the cores to workers.
+TEST(PiecePipeline, WithNoThreadToBeHadTheCallerMakesEveryPiece)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    velquor::setWorkerHook([](velquor::WorkerStep step) {
+        if (step == velquor::WorkerStep::StartingThread)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    for (const velquor::WhileWaiting whileWaiting : {velquor::WhileWaiting::wait, velquor::WhileWaiting::make}) {
+        SCOPED_TRACE(whileWaiting == velquor::WhileWaiting::make ? "making" : "waiting");
+        std::vector<Slot> ring(3);
+        std::vector<std::size_t> taken;
+        runSlotPipeline(
+            7, 2, std::span<Slot>(ring),
+            [](std::size_t index, Slot& slot) {
+                slot = {index, std::this_thread::get_id()};
+            },
+            [&](std::size_t index, Slot& slot) {
+                EXPECT_EQ(slot.piece, index);
+                EXPECT_EQ(slot.madeOn, caller);
+                taken.push_back(index);
+            },
+            {}, whileWaiting);
+        EXPECT_EQ(taken, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6}));
+    }
+    velquor::setWorkerHook(nullptr);
 }
 
 TEST(PiecePipeline, AFailureComesAfterThePiecesBeforeItWhoeverMadeThem)
