@@ -67,6 +67,7 @@ void ShownText::start(Reading reading)
         lastLegacyPage_ = reading.codePage;
     legacy_.clear();
     forgetHistory();
+    pastedLines_.clear();
 }
 
 void ShownText::filled()
@@ -208,12 +209,30 @@ void ShownText::deleting(std::size_t position, std::size_t length, EditSource so
     legacy_.erase(position, length);
 }
 
+std::vector<PageRun> ShownText::runsIn(std::size_t position, std::size_t length) const
+{
+    if (!reading_.byLine)
+        return {{length, reading_.codePage}};
+    return legacy_.runsIn(position, length);
+}
+
+void ShownText::pastingLines(std::vector<PageRun> runs)
+{
+    pastedLines_ = reading_.byLine ? std::move(runs) : std::vector<PageRun>();
+}
+
 std::vector<PageRun> ShownText::insertedRuns(TextPlace place, std::size_t length, EditSource source)
 {
+    std::vector<PageRun> lines = std::move(pastedLines_);
+    pastedLines_.clear();
     std::vector<PageRun> typed{{length, pageAt(place)}};
     if (source == EditSource::user) {
-        record({true, place.position, length, typed});
-        return typed;
+        std::size_t linesLength = 0;
+        for (const PageRun& run : lines)
+            linesLength += run.length;
+        std::vector<PageRun>& runs = place.position == place.lineStart && linesLength == length ? lines : typed;
+        record({true, place.position, length, runs});
+        return runs;
     }
     // Undo takes back an edit (inserting what was deleted), redo makes it
     // again: either way the edit's text gets its pages back.

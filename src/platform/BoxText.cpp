@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -17,6 +18,9 @@ namespace {
 
 // Only boxes write or read it; text/plain beside it is for everyone else.
 const QString boxTextFormat = QStringLiteral("application/x-velquor-box-text");
+// Beside it, the pages of its stretches: a line "length page" a run, page
+// as the code page's number in allCodePages.
+const QString boxPagesFormat = QStringLiteral("application/x-velquor-box-pages");
 const QString plainTextFormat = QStringLiteral("text/plain");
 // The editor's own marks of a block selection, on either desktop.
 const QString rectangularFormat = QStringLiteral("text/x-qscintilla-rectangular");
@@ -72,16 +76,29 @@ unsigned char markedByte(const unsigned char* p)
     return static_cast<unsigned char>(0x80 | ((p[1] & 0x01) << 6) | (p[2] & 0x3F));
 }
 
+QByteArray pagesText(const std::vector<velquor::PageRun>& pages)
+{
+    QByteArray text;
+    for (const velquor::PageRun& run : pages) {
+        const auto page = std::find(velquor::allCodePages.begin(), velquor::allCodePages.end(), run.page);
+        text += QByteArray::number(static_cast<qulonglong>(run.length)) + ' '
+                + QByteArray::number(page - velquor::allCodePages.begin()) + '\n';
+    }
+    return text;
+}
+
 class BoxMimeData : public QMimeData {
 public:
-    BoxMimeData(QByteArray display, velquor::CodePage page, bool rectangular)
-        : display_(std::move(display)), page_(page), rectangular_(rectangular)
+    BoxMimeData(QByteArray display, velquor::CodePage page, bool rectangular, std::vector<velquor::PageRun> pages)
+        : display_(std::move(display)), page_(page), rectangular_(rectangular), pages_(std::move(pages))
     {
     }
 
     QStringList formats() const override
     {
         QStringList formats{boxTextFormat, plainTextFormat};
+        if (!pages_.empty())
+            formats << boxPagesFormat;
         if (rectangular_)
             formats << rectangularFormat;
         return formats;
@@ -89,7 +106,8 @@ public:
 
     bool hasFormat(const QString& format) const override
     {
-        return format == boxTextFormat || format == plainTextFormat || (rectangular_ && format == rectangularFormat);
+        return format == boxTextFormat || format == plainTextFormat || (!pages_.empty() && format == boxPagesFormat)
+               || (rectangular_ && format == rectangularFormat);
     }
 
 protected:
@@ -101,6 +119,8 @@ protected:
         try {
             if (format == boxTextFormat)
                 return display_;
+            if (format == boxPagesFormat && !pages_.empty())
+                return pagesText(pages_);
             if (format == plainTextFormat) {
                 const QByteArray plain = boxtext::plainText(display_, page_);
                 if (type.id() == QMetaType::QString)
@@ -119,15 +139,17 @@ private:
     QByteArray display_;
     velquor::CodePage page_;
     bool rectangular_;
+    std::vector<velquor::PageRun> pages_;
 };
 
 }  // namespace
 
 namespace boxtext {
 
-QMimeData* toMimeData(const QByteArray& display, velquor::CodePage page, bool rectangular)
+QMimeData* toMimeData(const QByteArray& display, velquor::CodePage page, bool rectangular,
+                      std::vector<velquor::PageRun> pages)
 {
-    return new BoxMimeData(display, page, rectangular);
+    return new BoxMimeData(display, page, rectangular, std::move(pages));
 }
 
 QByteArray plainText(const QByteArray& display, velquor::CodePage page)
@@ -164,6 +186,35 @@ std::optional<QByteArray> boxTextOf(const QMimeData& source)
         return std::nullopt;
     return source.data(boxTextFormat);
 }
+
+std::optional<std::vector<velquor::PageRun>> boxPagesOf(const QMimeData& source, qsizetype textSize)
+{
+    if (!source.hasFormat(boxPagesFormat) || !source.hasFormat(boxTextFormat))
+        return std::nullopt;
+    // From another window, perhaps of another version: anything that does
+    // not cover the text exactly is no use.
+    std::vector<velquor::PageRun> pages;
+    qulonglong total = 0;
+    for (const QByteArray& line : source.data(boxPagesFormat).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split(' ');
+        bool lengthRead = false;
+        bool pageRead = false;
+        const qulonglong length = fields.size() == 2 ? fields[0].toULongLong(&lengthRead) : 0;
+        const int page = fields.size() == 2 ? fields[1].toInt(&pageRead) : -1;
+        if (!lengthRead || !pageRead || length == 0 || page < 0
+            || page >= static_cast<int>(velquor::allCodePages.size()))
+            return std::nullopt;
+        pages.push_back({static_cast<std::size_t>(length), velquor::allCodePages[static_cast<std::size_t>(page)]});
+        total += length;
+    }
+    if (pages.empty() || total != static_cast<qulonglong>(textSize))
+        return std::nullopt;
+    return pages;
+}
+
+bool endsWithLineEnd(const QByteArray& text) { return text.endsWith('\n') || text.endsWith('\r'); }
 
 bool isRectangular(const QMimeData& source)
 {

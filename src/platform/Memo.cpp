@@ -23,6 +23,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -578,16 +579,20 @@ bool TMemo::pasteBoxText()
     std::optional<QByteArray> own = boxtext::boxTextOf(*source);
     if (!own)
         return false;
+    std::optional<std::vector<velquor::PageRun>> pages = linesAsCopied(*source, *own, call_(SCI_GETSELECTIONSTART));
     // Converted whole, and room made for it, before the box changes: a
     // failure here leaves it as it was.
-    const QByteArray text = boxtext::storable(*own, typingPage());
+    const QByteArray text = pages ? *own : boxtext::storable(*own, typingPage());
     own.reset();
     checkRoomToInsert(text, 0);
     call_(SCI_ALLOCATE, lengthAfterInsert(text) + 2);
     throwOnEditorFailure();
     call_(SCI_BEGINUNDOACTION);
     call_(SCI_REPLACESEL, 0, "");
+    if (pages)
+        shown_.pastingLines(std::move(*pages));
     call_(SCI_ADDTEXT, text.size(), text.constData());
+    shown_.pasted();
     call_(SCI_ENDUNDOACTION);
     call_(SCI_SCROLLCARET);
     return true;
@@ -676,8 +681,28 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event)
 QMimeData* TMemo::toMimeData(const QByteArray& text, bool rectangular) const
 {
     // The plain text for other programs is made when one asks for it: a
-    // copy of a whole big box costs no more than its bytes.
-    return boxtext::toMimeData(text, codePage(), rectangular);
+    // copy of a whole big box costs no more than its bytes. The pages of a
+    // plain selection's stretches go with it (a copy, a cut, a drag), so
+    // that whole lines pasted back keep their bytes.
+    std::vector<velquor::PageRun> pages;
+    if (!rectangular && call_(SCI_GETSELECTIONS) == 1) {
+        const Sci_Position from = call_(SCI_GETSELECTIONSTART);
+        if (call_(SCI_GETSELECTIONEND) - from == text.size())
+            pages = shown_.runsIn(static_cast<std::size_t>(from), static_cast<std::size_t>(text.size()));
+    }
+    return boxtext::toMimeData(text, codePage(), rectangular, std::move(pages));
+}
+
+std::optional<std::vector<velquor::PageRun>> TMemo::linesAsCopied(const QMimeData& source, const QByteArray& own,
+                                                                  Sci_Position at) const
+{
+    // Whole lines put in at a line's start, where they move lines about;
+    // anything else goes in as typed text does, in its line's page, so that
+    // a line stays in one page.
+    if (!readByLine() || boxtext::isRectangular(source) || !boxtext::endsWithLineEnd(own)
+        || placeOf(at).lineStart != static_cast<std::size_t>(at))
+        return std::nullopt;
+    return boxtext::boxPagesOf(source, own.size());
 }
 
 QByteArray TMemo::fromMimeData(const QMimeData* source, bool& rectangular) const
@@ -688,13 +713,33 @@ QByteArray TMemo::fromMimeData(const QMimeData* source, bool& rectangular) const
     QByteArray text;
     if (std::optional<QByteArray> own = boxtext::boxTextOf(*source)) {
         rectangular = boxtext::isRectangular(*source);
-        text = boxtext::storable(*own, typingPage());
+        text = droppedLines_ ? *own : boxtext::storable(*own, typingPage());
     } else {
         text = typable(QsciScintilla::fromMimeData(source, rectangular));
     }
     // The editor copies it twice more (its line ends, its own form).
     checkRoomToInsert(text, 2);
     return text;
+}
+
+void TMemo::dropEvent(QDropEvent* event)
+{
+    // Lines dragged, inside this box or from another, do what cut and
+    // paste do: whole lines dropped at a line's start keep their pages.
+    // Where the editor will put them: where it was last told the drag is.
+    const QPoint at = event->position().toPoint();
+    const Sci_Position position = call_(SCI_POSITIONFROMPOINT, at.x(), at.y());
+    std::optional<std::vector<velquor::PageRun>> pages;
+    if (const std::optional<QByteArray> own = boxtext::boxTextOf(*event->mimeData()))
+        pages = linesAsCopied(*event->mimeData(), *own, position);
+    droppedLines_ = pages.has_value();
+    const auto done = qScopeGuard([this] {
+        droppedLines_ = false;
+        shown_.pasted();
+    });
+    if (pages)
+        shown_.pastingLines(std::move(*pages));
+    QsciScintilla::dropEvent(event);
 }
 
 void TMemo::contextMenuEvent(QContextMenuEvent* event)

@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 
 #include <string>
@@ -208,6 +210,71 @@ private slots:
     }
 
     // Copied text goes in as typed text does: in the page of the line it goes into.
+    // Lines moved by cut and paste, or dropped, keep their bytes, whatever
+    // page each is in and whatever page the line they go above is in: the
+    // box saves the same lines in the new order.
+    void wholeLinesMovedKeepTheirBytes_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<int>("line");  // the one moved
+        QTest::addColumn<std::string>("expected");
+        const std::string ivan = ivanUtf8 + "\r\n";
+        const std::string anna = anna1251 + "\r\n";
+        const std::string petr = petrUtf8 + "\r\n";
+        const std::string olga = olga1251 + "\r\n";
+        QTest::newRow("a Windows-1251 line cut, pasted at the top") << "top" << 1 << anna + ivan + petr + olga;
+        QTest::newRow("a UTF-8 line cut, pasted at the end") << "end" << 0 << anna + petr + olga + ivan;
+        QTest::newRow("a Windows-1251 line cut, pasted back with the menu") << "menu" << 1 << fourLines;
+        // As from another window: a copy, not a move.
+        QTest::newRow("a Windows-1251 line copied, dropped above a UTF-8 line")
+            << "drop" << 1 << ivan + anna + anna + petr + olga;
+    }
+    void wholeLinesMovedKeepTheirBytes()
+    {
+        QFETCH(QString, move);
+        QFETCH(int, line);
+        QFETCH(std::string, expected);
+        const std::string_view parts[] = {fourLines};
+        box()->SetBytesByLine(parts, CodePage::Windows1251);
+        box()->setFocus();
+        pressInBox({{Qt::Key_Down, Qt::NoModifier, line}, {Qt::Key_Down, Qt::ShiftModifier}});
+        const EditorCalls editor(*box());
+        if (move == "drop") {
+            pressInBox({{Qt::Key_C, Qt::ControlModifier}});
+            const std::intptr_t lineStart = editor(QsciScintillaBase::SCI_POSITIONFROMLINE, 2);
+            const QPoint at(static_cast<int>(editor(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, lineStart)),
+                            static_cast<int>(editor(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, lineStart)
+                                             + editor(QsciScintillaBase::SCI_TEXTHEIGHT, 2) / 2));
+            const QMimeData* copied = QApplication::clipboard()->mimeData();
+            QVERIFY(copied);
+            QDragEnterEvent enter(at, Qt::CopyAction, copied, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box()->viewport(), &enter);
+            QDragMoveEvent over(at, Qt::CopyAction, copied, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box()->viewport(), &over);
+            QDropEvent drop(at, Qt::CopyAction, copied, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box()->viewport(), &drop);
+        } else {
+            pressInBox({{Qt::Key_X, Qt::ControlModifier}});
+            if (move == "top")
+                pressInBox({{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier}});
+            else if (move == "end")
+                pressInBox({{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier}});
+            else
+                box()->paste();
+        }
+        QCOMPARE(QByteArray::fromStdString(boxBytes()).toHex(' '), QByteArray::fromStdString(expected).toHex(' '));
+        DialogAnswers dialogs;
+        const std::string saved = dir->file("saved.txt");
+        save(q(saved), dialogs);
+        QVERIFY(TempDir::read(saved) == expected);
+        // Undo puts the line back where it was, in its page; redo moves it again.
+        const int steps = move == "drop" ? 1 : 2;
+        pressInBox({{Qt::Key_Z, Qt::ControlModifier, steps}});
+        QCOMPARE(boxBytes(), fourLines);
+        pressInBox({{Qt::Key_Y, Qt::ControlModifier, steps}});
+        QCOMPARE(boxBytes(), expected);
+    }
+
     // An edit the editor announces and then fails to make for memory leaves
     // the box as it was: its bytes and their pages, its undo and its caret;
     // the user is told, and the next key works.

@@ -2,14 +2,16 @@
 #pragma once
 // The result box's text as the list's bytes: the reading the box shows them
 // in, which code page each stretch of its text is in, and the way back to the
-// bytes. The box holds the text and tells this model each edit its editor is
-// about to make; the model holds no text of its own, so that a box of
+// bytes. The box holds the text and tells this model each edit its editor
+// has made; the model holds no text of its own, so that a box of
 // gigabytes costs no second copy.
 //
 // Read line by line (velquor/MixedLines.h), each stretch in its own page,
 // the stretches move with every edit, so that a line made by joining two
 // keeps each part's page; text typed or pasted takes the page of the line it
-// goes into, and undo and redo give back the pages of the text they restore. Kept beside the editor
+// goes into, but for whole lines pasted at a line's start, which keep the
+// pages they were copied with; undo and redo give back the pages of the text
+// they restore. Kept beside the editor
 // rather than as one of its indicators: marking the hundreds of thousands of
 // stretches of a big box one call each would cost more than showing the box.
 
@@ -126,6 +128,18 @@ public:
     // The same once the editor has taken length bytes out at position.
     void deleting(std::size_t position, std::size_t length, EditSource source);
 
+    // The pages of the length bytes of text from position on, in order, one
+    // run a page, covering them all: what a copy of them carries.
+    std::vector<PageRun> runsIn(std::size_t position, std::size_t length) const;
+    // Whole lines the user is about to put in, with the pages they had where
+    // they were copied (runsIn): the next edit, if it puts in exactly their
+    // length at a line's start, gives them those pages, so that lines moved
+    // by cut and paste keep their bytes; any other insertion takes the page
+    // of its line, as typed text does. Forgotten at the next insertion, or
+    // by pasted. Read in one page, the text has no stretches to give.
+    void pastingLines(std::vector<PageRun> runs);
+    void pasted() { pastedLines_.clear(); }
+
     // The code page text put in at place is stored in: the reading's, or,
     // line by line, that of the line there (of the text just before place,
     // when the line has any).
@@ -186,7 +200,8 @@ private:
     // Read line by line, the stretches in legacy pages; the rest is UTF-8.
     PagedStretches legacy_;
     std::vector<Edit> history_;
-    std::size_t done_ = 0;  // edits of history_ in the text; the rest were undone
+    std::size_t done_ = 0;              // edits of history_ in the text; the rest were undone
+    std::vector<PageRun> pastedLines_;  // by pastingLines, for the next insertion
 };
 
 }  // namespace velquor

@@ -9,26 +9,37 @@
 // megabytes must not be widened to UTF-16 or UTF-32 on its way out or in.
 
 #include <velquor/CodePage.h>
+#include <velquor/PagedStretches.h>
 
 #include <QByteArray>
 
 #include <optional>
+#include <vector>
 
 class QMimeData;
 
 namespace boxtext {
 
 // A copy of the box's display text in page: the box's own text in a format
-// of its own, for an exact paste back into a box, and plain text for other
-// programs, made only when one asks for it (a stray byte, or a position the
-// code page leaves unassigned, goes out as U+FFFD).
-QMimeData* toMimeData(const QByteArray& display, velquor::CodePage page, bool rectangular);
+// of its own, for an exact paste back into a box, with the pages of its
+// stretches where they are known (pages, covering the whole text), and plain
+// text for other programs, made only when one asks for it (a stray byte, or
+// a position the code page leaves unassigned, goes out as U+FFFD).
+QMimeData* toMimeData(const QByteArray& display, velquor::CodePage page, bool rectangular,
+                      std::vector<velquor::PageRun> pages = {});
 
 // The plain text other programs get of display: every mark as U+FFFD.
 QByteArray plainText(const QByteArray& display, velquor::CodePage page);
 
 // The box's own display text, when source was copied from a box.
 std::optional<QByteArray> boxTextOf(const QMimeData& source);
+
+// The pages of the stretches of the box's own text in source, textSize
+// bytes, when it carries them for the whole of that text.
+std::optional<std::vector<velquor::PageRun>> boxPagesOf(const QMimeData& source, qsizetype textSize);
+
+// Whether text is whole lines: it ends with a line end.
+bool endsWithLineEnd(const QByteArray& text);
 
 // Whether source holds a block (rectangular) selection.
 bool isRectangular(const QMimeData& source);

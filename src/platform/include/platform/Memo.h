@@ -19,8 +19,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 class WrapWhenNeeded;
 
@@ -93,6 +95,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     // Copies carry the box's exact text for boxes and plain text for others.
     QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
+    void dropEvent(QDropEvent* event) override;
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
 
 private:
@@ -124,6 +127,11 @@ private:
     // Copies a plain selection to the clipboard; false when it is the
     // editor's to copy.
     bool copyBoxText();
+    // The pages a box's own copy, own, carries in source, when it is to keep
+    // them put in at at: whole lines at a line's start, in a box read line
+    // by line.
+    std::optional<std::vector<velquor::PageRun>> linesAsCopied(const QMimeData& source, const QByteArray& own,
+                                                               Sci_Position at) const;
     // Pastes a box's own copy, when the clipboard holds one a plain paste
     // can take; false when it is the editor's to paste.
     bool pasteBoxText();
@@ -155,6 +163,7 @@ private:
     // A child of the box, made in its body: first, so that it is null
     // before, for the events the box handles while its members are made.
     WrapWhenNeeded* wrapWhenNeeded_ = nullptr;
-    int textHolds_ = 0;     // of its texts, by holdText
-    bool filling_ = false;  // a fill puts its text in: no edit to follow
+    int textHolds_ = 0;          // of its texts, by holdText
+    bool filling_ = false;       // a fill puts its text in: no edit to follow
+    bool droppedLines_ = false;  // a drop of lines that keep their pages
 };
