@@ -2,8 +2,11 @@
 // Holds the fast pick and the real load against the plain reference on any
 // bytes, and every conversion between a list's bytes and the box's text to
 // its promises: the first byte gives the fragment's length, the fragment
-// follows, the rest is the list.
+// follows, the rest is the list. The same bytes, read as a list of lines in
+// three pages and edits of it, drive the box's model against a record of
+// every byte and its page (EditModel.h).
 
+#include "EditModel.h"
 #include "ReferencePick.h"
 #include "WholePick.h"
 
@@ -234,6 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkConversions(velquor::textBeforeNul(raw), fragment);
     checkMixedReading(velquor::textBeforeNul(raw), fragment);
     checkLineWidthBound(fragment, raw);
+    checkEditsAgainstByteModel(input);
 
     // Two fragments at once, as a mixed list's typed fragment is looked for.
     const std::vector<std::string> forms = {std::string(fragment.substr(0, fragment.size() / 2)),
