@@ -7,4 +7,9 @@ std::string cannotOpenFile(const std::string& path) { return "Cannot open file "
 
 std::string cannotCreateFile(const std::string& path) { return "Cannot create file " + path; }
 
+std::string cannotCreateFileKeptAs(const std::string& path, const std::string& kept)
+{
+    return cannotCreateFile(path) + ". The old file is gone; the saved lines are in " + kept;
+}
+
 }  // namespace velquor::messages

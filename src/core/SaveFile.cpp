@@ -63,8 +63,12 @@ void saveFile(const std::string& path, const std::function<void(const TextPieceS
     // What the disk was still writing takes a moment: a stop asked for
     // meanwhile is still a stop.
     checkpoint();
-    if (!temporary.replace(target))
+    if (!temporary.replace(target)) {
+        // Never a failure that hides where the lines went.
+        if (!temporary.keptAt().empty())
+            throw Error(messages::cannotCreateFileKeptAs(path, temporary.keptAt()));
         throw cannotCreate;
+    }
     os::keepReplacement(target);
 }
 

@@ -3,6 +3,7 @@
 // umask, owners, symbolic links, and limits set in a child process.
 #include "ChildProcess.h"
 #include "FileOutcomes.h"
+#include "SystemCallFault.h"
 #include "TempDir.h"
 
 #include <velquor/Errors.h>
@@ -30,6 +31,64 @@ TEST(SaveFile, ReplacesAnExistingFileAndKeepsItsPermissions)
     velquor::saveFile(path, "new");
     EXPECT_EQ(TempDir::read(path), "new");
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// The new file is never open to more people than the old one, not even
+// while the save writes it (looked at as the save writes its first bytes),
+// nor where the file system refuses to set its mode.
+TEST(SaveFile, TheNewFileIsAsPrivateAsTheOldOneFromItsCreation)
+{
+    const struct {
+        const char* name;
+        fs::perms old;
+    } cases[] = {
+        {"private", fs::perms::owner_read | fs::perms::owner_write},
+        {"group may read", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        static std::string folder;
+        static fs::perms whileWriting;
+        folder = dir.path().string();
+        whileWriting = fs::perms::unknown;
+        const std::string path = dir.write("out.txt", "the old file");
+        fs::permissions(path, c.old);
+        const mode_t before = ::umask(0);  // a umask that would let everybody in
+        {
+            const SystemCallFault look(velquor::SystemCall::write, 0, 1, 1, [] {
+                for (const auto& entry : fs::directory_iterator(folder))
+                    if (entry.path().filename().string().starts_with(".velquor-save-"))
+                        whileWriting = entry.status().permissions();
+            });
+            velquor::saveFile(path, "new");
+            EXPECT_EQ(look.struck(), 1);
+        }
+        EXPECT_EQ(whileWriting, c.old);
+        EXPECT_EQ(fs::status(path).permissions(), c.old);
+        EXPECT_EQ(TempDir::read(path), "new");
+        {
+            const SystemCallFault refused(velquor::SystemCall::setMode, EPERM);
+            velquor::saveFile(path, "newer");
+            EXPECT_EQ(refused.struck(), 1);
+        }
+        ::umask(before);
+        EXPECT_EQ(fs::status(path).permissions(), c.old);
+        EXPECT_EQ(TempDir::read(path), "newer");
+    }
+}
+
+// The rename refused (by a file system that will not, or a folder made
+// read-only meanwhile): the old file stays, the new one goes.
+TEST(SaveFile, ARefusedRenameLeavesTheOldFileAndNoTrace)
+{
+    TempDir dir;
+    const std::string path = dir.write("out.txt", "the old file");
+    const SystemCallFault fault(velquor::SystemCall::replace, EACCES);
+    EXPECT_EQ(saveError(path, "new"), "Cannot create file " + path);
+    EXPECT_EQ(fault.struck(), 1);
+    EXPECT_EQ(TempDir::read(path), "the old file");
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"out.txt"});
 }
 
 TEST(SaveFile, ANewFileGetsTheModeTheUsersUmaskAllows)

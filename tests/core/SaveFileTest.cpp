@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileOutcomes.h"
+#include "SystemCallFault.h"
+#include "SystemErrors.h"
 #include "TempDir.h"
 
 #include <velquor/Cancelled.h>
@@ -12,6 +14,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -80,6 +84,38 @@ TEST(SaveFile, RefusesWhatCannotBeCreatedAndLeavesEverythingAsItWas)
         EXPECT_EQ(filesIn(dir.path()), before);
     }
     EXPECT_EQ(TempDir::read(readOnly), "precious");
+}
+
+// The disk or the system failing a step of a save: the old file stays
+// whole (or no file appears), the new one goes, and the user reads why.
+TEST(SaveFile, ASystemCallThatFailsLeavesTheOldFileWholeAndNoTrace)
+{
+    using velquor::SystemCall;
+    const struct {
+        const char* name;
+        SystemCall call;
+        int error;
+        int nth;
+    } cases[] = {
+        {"the write, the disk full", SystemCall::write, systemErrors::diskFull, 1},
+        {"the wait for the disk", SystemCall::flush, systemErrors::diskFailed, 1},
+        {"the close", SystemCall::close, systemErrors::diskFailed, 1},
+    };
+    for (const auto& c : cases) {
+        for (const bool oldFile : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (oldFile ? ", an old file" : ", a new file"));
+            TempDir dir;
+            const std::string path = oldFile ? dir.write("out.txt", "the old file") : dir.file("out.txt");
+            const std::vector<std::string> before = filesIn(dir.path());
+            const SystemCallFault fault(c.call, c.error, c.nth);
+            EXPECT_EQ(saveError(path, "new lines\r\n"), "Stream write error");
+            EXPECT_EQ(fault.struck(), 1);
+            EXPECT_EQ(filesIn(dir.path()), before);
+            if (oldFile) {
+                EXPECT_EQ(TempDir::read(path), "the old file");
+            }
+        }
+    }
 }
 
 TEST(SaveFile, AProducerThatStopsOrFailsLeavesTheOldFileAndNoTrace)

@@ -2,6 +2,7 @@
 // What Windows does differently with files: other programs' share modes,
 // the read-only attribute, paths past MAX_PATH, a full disk.
 #include "FileOutcomes.h"
+#include "SystemErrors.h"
 #include "TempDir.h"
 #include "UnderWine.h"
 
@@ -10,12 +11,15 @@
 #include <velquor/Errors.h>
 #include <velquor/SaveFile.h>
 #include <velquor/SourceText.h>
+#include <velquor/SystemFault.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <windows.h>
 
 namespace fs = std::filesystem;
@@ -119,6 +123,117 @@ TEST(SaveFile, ATargetAnotherProgramHoldsOpenIsReplacedOnlyWhereItsShareModeAllo
         other.close();
         EXPECT_EQ(TempDir::read(path), c.saved ? "new" : "the old file");
         EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"out.txt"});
+    }
+}
+
+// How ReplaceFileW and MoveFileExW fail in the test below: the first
+// replaceFails replaces fail with replaceError (every one, at -1), the first
+// moveFails moves fail; before the first failing replace, the files are left
+// as the system documents for it.
+struct ReplaceFailure {
+    static inline int replaceError = 0;
+    static inline int replaceFails = 0;
+    static inline int moveFails = 0;
+    static inline std::function<void()> before;
+
+    static int strike(velquor::SystemCall call)
+    {
+        if (call == velquor::SystemCall::replace && replaceFails != 0) {
+            if (before)
+                std::exchange(before, nullptr)();
+            if (replaceFails > 0)
+                --replaceFails;
+            return replaceError;
+        }
+        if (call == velquor::SystemCall::move && moveFails != 0) {
+            if (moveFails > 0)
+                --moveFails;
+            return systemErrors::accessDenied;
+        }
+        return 0;
+    }
+};
+
+// The temporary file a save writes in folder, and the backup name of the
+// old file beside it.
+std::pair<fs::path, fs::path> saveFilesIn(const fs::path& folder)
+{
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::wstring name = entry.path().filename().wstring();
+        if (name.starts_with(L".velquor-save-"))
+            return {entry.path(), folder / name.replace(0, 14, L".velquor-old-")};
+    }
+    return {};
+}
+
+// Each of ReplaceFileW's documented failures, with the files as the system
+// leaves them: the save ends with the old file in place or the new one, a
+// failure said as such, and no file left but one the error names.
+TEST(SaveFile, AReplaceThatFailsNeverLosesBothFiles)
+{
+    enum class Ends { saved, oldKept, newKeptAside };
+    enum class Files { asTheyWere, oldAtBackupName, oldGone };
+    const struct {
+        const char* name;
+        int error;
+        int fails;  // -1: every time
+        Files files;
+        int moveFails;
+        Ends ends;
+    } cases[] = {
+        {"a sharing violation for a moment (a virus scanner)", ERROR_SHARING_VIOLATION, 2, Files::asTheyWere, 0,
+         Ends::saved},
+        {"a sharing violation that lasts: moved over the old file", ERROR_SHARING_VIOLATION, -1, Files::asTheyWere, 0,
+         Ends::saved},
+        {"refused, and the move over it too", ERROR_ACCESS_DENIED, -1, Files::asTheyWere, -1, Ends::oldKept},
+        {"the old file could not be removed, for a moment", ERROR_UNABLE_TO_REMOVE_REPLACED, 1, Files::asTheyWere, 0,
+         Ends::saved},
+        {"the new file could not be renamed", ERROR_UNABLE_TO_MOVE_REPLACEMENT, -1, Files::asTheyWere, 0, Ends::saved},
+        {"the old file at the backup name, the new one not moved", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, 1,
+         Files::oldAtBackupName, 0, Ends::saved},
+        {"the old file at the backup name, the new one unable to move", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, 1,
+         Files::oldAtBackupName, -1, Ends::oldKept},
+        {"the old file gone, the new one unable to move", ERROR_UNABLE_TO_MOVE_REPLACEMENT, 1, Files::oldGone, -1,
+         Ends::newKeptAside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.write("out.txt", "the old file");
+        const fs::path folder = dir.path();
+        ReplaceFailure::replaceError = c.error;
+        ReplaceFailure::replaceFails = c.fails;
+        ReplaceFailure::moveFails = c.moveFails;
+        ReplaceFailure::before = [&] {
+            const auto [temporary, backup] = saveFilesIn(folder);
+            if (c.files == Files::oldAtBackupName)
+                fs::rename(pathFromUtf8(path), backup);
+            else if (c.files == Files::oldGone)
+                fs::remove(pathFromUtf8(path));
+        };
+        velquor::setSystemFault(&ReplaceFailure::strike);
+        const std::string said = saveError(path, "new");
+        velquor::setSystemFault(nullptr);
+        switch (c.ends) {
+        case Ends::saved:
+            EXPECT_EQ(said, "(saved)");
+            EXPECT_EQ(TempDir::read(path), "new");
+            EXPECT_EQ(filesIn(folder), std::vector<std::string>{"out.txt"});
+            break;
+        case Ends::oldKept:
+            EXPECT_EQ(said, "Cannot create file " + path);
+            EXPECT_EQ(TempDir::read(path), "the old file");
+            EXPECT_EQ(filesIn(folder), std::vector<std::string>{"out.txt"});
+            break;
+        case Ends::newKeptAside: {
+            const std::string lead = "Cannot create file " + path + ". The old file is gone; the saved lines are in ";
+            ASSERT_TRUE(said.starts_with(lead)) << said;
+            const std::string kept = said.substr(lead.size());
+            EXPECT_EQ(TempDir::read(kept), "new");
+            EXPECT_EQ(filesIn(folder), std::vector<std::string>{utf8Of(pathFromUtf8(kept).filename())});
+            break;
+        }
+        }
     }
 }
 

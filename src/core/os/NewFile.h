@@ -46,13 +46,21 @@ public:
     // Waits until the whole file is on the disk.
     bool sync();
     bool close();
-    // The file takes the target's place (closed first).
+    // The file takes the target's place (closed first). False leaves the
+    // old file in place, unless keptAt() says otherwise.
     bool replace(const std::string& target);
+    // Where a replace that failed halfway (the old file gone from the
+    // target's name, the new one unable to take it) left the new file, kept
+    // there; empty when the old file is in place.
+    const std::string& keptAt() const { return keptAt_; }
 
 private:
+    bool replaceHalfDone(const std::string& target, const std::string& backupName);
+
     std::string path_;
     std::intptr_t handle_;
     bool kept_ = false;
+    std::string keptAt_;
 };
 
 // Makes a replacement in the target's folder last where the system needs

@@ -21,6 +21,9 @@ inline constexpr const char* unableToInsertLine = "Unable to insert a line";
 
 std::string cannotOpenFile(const std::string& path);
 std::string cannotCreateFile(const std::string& path);
+// A save that could not put its file in place after the system had taken
+// the old one away: where the saved lines are kept instead.
+std::string cannotCreateFileKeptAs(const std::string& path, const std::string& kept);
 }  // namespace messages
 
 }  // namespace velquor

@@ -2,6 +2,7 @@
 #include "os/NewFile.h"
 
 #include "velquor/Errors.h"
+#include "velquor/SystemFault.h"
 
 #include <cerrno>
 #include <climits>
@@ -24,6 +25,16 @@ std::string folderOf(const std::string& path)
 }
 
 int fdOf(std::intptr_t handle) { return static_cast<int>(handle); }
+
+// Whether a test makes call fail: errno set as the system would set it.
+bool faulted(SystemCall call)
+{
+    if (const int error = detail::systemFault(call)) {
+        errno = error;
+        return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -59,11 +70,18 @@ Target examineTarget(const std::string& target)
     return Target::replaceable;
 }
 
-// Created with the mode a new file gets, so that the kernel applies the
-// user's umask: reading the umask means setting it, which would give a file
-// made meanwhile by another thread the wrong mode.
+// Replacing a file, the new one is created with the old one's permission
+// bits, so that it is never open to more people than the old one was, not
+// for a moment (a private list's replacement read by another user of a
+// shared folder meanwhile would stay open to him). A new file is created
+// with the mode a new file gets, which it keeps: the kernel applies the
+// user's umask, where reading the umask means setting it, which would give
+// a file made meanwhile by another thread the wrong mode.
 NewFile::NewFile(const std::string& target) : handle_(-1)
 {
+    struct stat existing {};
+    const bool replacing = ::stat(target.c_str(), &existing) == 0;
+    const mode_t mode = replacing ? existing.st_mode & 0777 : 0666;
     std::random_device seed;
     std::mt19937_64 names(static_cast<std::uint64_t>(seed()) << 32 ^ seed());
     for (int attempt = 0; attempt < 100 && handle_ < 0; ++attempt) {
@@ -71,15 +89,19 @@ NewFile::NewFile(const std::string& target) : handle_(-1)
         std::snprintf(name, sizeof name, "/.velquor-save-%012llx",
                       static_cast<unsigned long long>(names() & 0xFFFFFFFFFFFFull));
         path_ = folderOf(target) + name;
-        handle_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        handle_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (handle_ < 0 && errno != EEXIST)
             break;
     }
-    struct stat existing {};
-    if (handle_ >= 0 && ::stat(target.c_str(), &existing) == 0) {
-        // Best effort: only root may hand a file to another owner.
+    if (handle_ >= 0 && replacing) {
+        // Best effort: only root may hand a file to another owner. The
+        // owner first: giving a file away clears its set-ID bits.
         [[maybe_unused]] const int ignored = ::fchown(fdOf(handle_), existing.st_uid, existing.st_gid);
-        ::fchmod(fdOf(handle_), existing.st_mode & 07777);
+        // The bits the umask took away, and the set-ID and sticky bits;
+        // where the file system refuses (some network shares), the file
+        // keeps at most the old one's bits.
+        if (!faulted(SystemCall::setMode))
+            ::fchmod(fdOf(handle_), existing.st_mode & 07777);
     }
 }
 
@@ -96,6 +118,8 @@ bool NewFile::created() const { return handle_ >= 0; }
 bool NewFile::write(std::string_view bytes)
 {
     while (!bytes.empty()) {
+        if (faulted(SystemCall::write))
+            return false;
         const ssize_t n = ::write(fdOf(handle_), bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
@@ -117,20 +141,25 @@ NewFile::Sent NewFile::sendToDisk(std::uint64_t start, std::uint64_t length, boo
     return Sent::notHere;
 }
 
-bool NewFile::sync() { return ::fsync(fdOf(handle_)) == 0; }
+bool NewFile::sync() { return !faulted(SystemCall::flush) && ::fsync(fdOf(handle_)) == 0; }
 
 bool NewFile::close()
 {
     const int fd = fdOf(handle_);
     handle_ = -1;
-    return ::close(fd) == 0;
+    // A close that fails has closed the file all the same (POSIX leaves it
+    // open to doubt; Linux closes it): it is never closed twice.
+    const bool failed = faulted(SystemCall::close);
+    return ::close(fd) == 0 && !failed;
 }
 
 bool NewFile::replace(const std::string& target)
 {
     if (handle_ >= 0 && !close())
         return false;
-    kept_ = ::rename(path_.c_str(), target.c_str()) == 0;
+    // The rename is atomic: it either took the old file's place or left
+    // both as they were.
+    kept_ = !faulted(SystemCall::replace) && ::rename(path_.c_str(), target.c_str()) == 0;
     return kept_;
 }
 

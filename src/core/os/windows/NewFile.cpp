@@ -3,6 +3,8 @@
 
 #include "WidePath.h"
 
+#include "velquor/SystemFault.h"
+
 #include <cstdio>
 #include <random>
 #include <windows.h>
@@ -13,6 +15,43 @@ namespace {
 
 HANDLE handleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 const auto noHandle = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+
+// Whether a test makes call fail: the last error set as the system would set it.
+bool faulted(SystemCall call)
+{
+    if (const int error = detail::systemFault(call)) {
+        ::SetLastError(static_cast<DWORD>(error));
+        return true;
+    }
+    return false;
+}
+
+bool exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The old file goes to backup on the way, so that no failure halfway can
+// take it away: without a backup name, ReplaceFileW may fail with the old
+// file deleted and the new one not in its place (ERROR_UNABLE_TO_MOVE_REPLACEMENT).
+bool replaceFile(const std::wstring& target, const std::wstring& replacement, const std::wstring& backup)
+{
+    return !faulted(SystemCall::replace)
+           && ::ReplaceFileW(target.c_str(), replacement.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                             nullptr, nullptr)
+                  != 0;
+}
+
+bool moveFile(const std::wstring& from, const std::wstring& to, DWORD flags)
+{
+    return !faulted(SystemCall::move) && ::MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// What another program causes for a moment, mostly a virus scanner or the
+// search indexer opening the fresh file: worth a few more tries. Each leaves
+// both files under their own names.
+bool passing(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED
+           || error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+}
 
 std::string folderOf(const std::string& path)
 {
@@ -82,6 +121,8 @@ bool NewFile::created() const { return handle_ != noHandle; }
 bool NewFile::write(std::string_view bytes)
 {
     while (!bytes.empty()) {
+        if (faulted(SystemCall::write))
+            return false;
         const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::size_t(1) << 30));
         DWORD wrote = 0;
         if (!::WriteFile(handleOf(handle_), bytes.data(), want, &wrote, nullptr) || wrote == 0)
@@ -94,13 +135,14 @@ bool NewFile::write(std::string_view bytes)
 // Windows has no call that sends a stretch of a file to the disk alone.
 NewFile::Sent NewFile::sendToDisk(std::uint64_t, std::uint64_t, bool) { return Sent::notHere; }
 
-bool NewFile::sync() { return ::FlushFileBuffers(handleOf(handle_)) != 0; }
+bool NewFile::sync() { return !faulted(SystemCall::flush) && ::FlushFileBuffers(handleOf(handle_)) != 0; }
 
 bool NewFile::close()
 {
     const HANDLE file = handleOf(handle_);
     handle_ = noHandle;
-    return ::CloseHandle(file) != 0;
+    const bool failed = faulted(SystemCall::close);
+    return ::CloseHandle(file) != 0 && !failed;
 }
 
 bool NewFile::replace(const std::string& target)
@@ -109,13 +151,56 @@ bool NewFile::replace(const std::string& target)
         return false;
     const std::wstring from = widePath(path_);
     const std::wstring to = widePath(target);
+    const DWORD attributes = ::GetFileAttributesW(to.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        kept_ = moveFile(from, to, 0);
+        return kept_;
+    }
+    std::string backupName = path_;
+    backupName.replace(backupName.rfind("-save-"), 6, "-old-");
+    const std::wstring backup = widePath(backupName);
     // ReplaceFileW keeps the old file's attributes, owner and permissions.
-    if (::GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES)
-        kept_ =
-            ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-    else
-        kept_ = ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    for (int attempt = 0;; ++attempt) {
+        if (replaceFile(to, from, backup)) {
+            kept_ = true;
+            ::DeleteFileW(backup.c_str());
+            return true;
+        }
+        const DWORD error = ::GetLastError();
+        if (!exists(to))
+            return replaceHalfDone(target, backupName);
+        if (!passing(error) || attempt == 4)
+            break;
+        ::Sleep(20u << attempt);  // 20 to 320 ms, 600 ms in all
+    }
+    // Still refused: a plain move over the old file, where the old file
+    // lets it, with the old file's attributes given back.
+    kept_ = moveFile(from, to, MOVEFILE_REPLACE_EXISTING);
+    if (kept_)
+        ::SetFileAttributesW(to.c_str(), attributes);
     return kept_;
+}
+
+// The old file has left the target's name: to the backup name (as
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 leaves it), or altogether. The new file
+// takes the name; failing that, the old one comes back from the backup;
+// failing that too, the new file is kept where it is, never deleted, and
+// keptAt says where.
+bool NewFile::replaceHalfDone(const std::string& target, const std::string& backupName)
+{
+    const std::wstring from = widePath(path_);
+    const std::wstring to = widePath(target);
+    const std::wstring backup = widePath(backupName);
+    if (moveFile(from, to, 0)) {
+        kept_ = true;
+        ::DeleteFileW(backup.c_str());
+        return true;
+    }
+    if (exists(backup) && ::MoveFileExW(backup.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0)
+        return false;
+    kept_ = true;
+    keptAt_ = path_;
+    return false;
 }
 
 // MoveFileExW waits for the move with MOVEFILE_WRITE_THROUGH, and
