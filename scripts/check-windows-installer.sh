@@ -32,6 +32,14 @@ listed=$(unzip -Z1 "$zip_file" | sort | paste -sd ' ')
 unzip -p "$zip_file" "$name/velquor.exe" | cmp -s - "$out/velquor.exe" || fail "the zip's velquor.exe is not $out/velquor.exe"
 pass "the zip holds velquor.exe, README.txt and LICENSE.txt in $name/"
 
+# A windowed program: started from the Start menu it opens no console, whose
+# closing would end it.
+subsystem=$(x86_64-w64-mingw32-objdump -p "$out/velquor.exe" | sed -n 's/^Subsystem[[:space:]]*//p')
+case "$subsystem" in
+  *"Windows GUI"*) pass "velquor.exe is a windowed program ($subsystem)" ;;
+  *) fail "velquor.exe's subsystem is $subsystem, not the Windows GUI" ;;
+esac
+
 # No wine dialogs asking to install Mono or Gecko, no wine debug output, and
 # no debugger that would wait forever on a crash: a crash ends the program.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"

@@ -10,13 +10,6 @@ namespace {
 
 EditorIdleWork* watcher = nullptr;
 
-// The editor's idle work is driven by a timer of its own inner object, which
-// the library does not show: known by its parent's class.
-bool isEditorIdleTimer(QObject* object)
-{
-    return qobject_cast<QTimer*>(object) && object->parent() && object->parent()->inherits("QsciScintillaQt");
-}
-
 bool isUse(QEvent::Type type)
 {
     switch (type) {
@@ -30,10 +23,11 @@ bool isUse(QEvent::Type type)
     }
 }
 
-bool isEditor(QObject* object)
+QsciScintillaBase* editorOf(QObject* object)
 {
-    return qobject_cast<QsciScintillaBase*>(object)
-           || (object->parent() && qobject_cast<QsciScintillaBase*>(object->parent()));
+    if (auto* editor = qobject_cast<QsciScintillaBase*>(object))
+        return editor;
+    return object->parent() ? qobject_cast<QsciScintillaBase*>(object->parent()) : nullptr;
 }
 
 }  // namespace
@@ -42,6 +36,13 @@ EditorIdleWork::EditorIdleWork() : QObject(QCoreApplication::instance())
 {
     sinceUse_.start();
     QCoreApplication::instance()->installEventFilter(this);
+    QsciScintillaBase::setIdleWorkGate(&mayGoOn);
+}
+
+EditorIdleWork::~EditorIdleWork()
+{
+    QsciScintillaBase::setIdleWorkGate(nullptr);
+    watcher = nullptr;
 }
 
 void EditorIdleWork::install()
@@ -59,29 +60,27 @@ void EditorIdleWork::noteUse()
 
 EditorIdleWork* EditorIdleWork::installed() { return watcher; }
 
+bool EditorIdleWork::mayGoOn(QsciScintillaBase* editor)
+{
+    if (!watcher || watcher->sinceUse_.elapsed() <= afterUseMs)
+        return true;
+    watcher->held_.emplace_back(editor);
+    emit watcher->paused();
+    return false;
+}
+
 void EditorIdleWork::resume()
 {
     sinceUse_.restart();
-    // A paused editor still counts its idle work as running and would not
-    // start it again; an editor with nothing left to do stops it at once.
-    for (const QPointer<QTimer>& timer : paused_)
-        if (timer)
-            timer->start(0);
-    paused_.clear();
+    for (const QPointer<QsciScintillaBase>& editor : held_)
+        if (editor)
+            editor->resumeIdleWork();
+    held_.clear();
 }
 
 bool EditorIdleWork::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Timer) {
-        if (sinceUse_.elapsed() <= afterUseMs || !isEditorIdleTimer(watched))
-            return false;
-        auto* timer = static_cast<QTimer*>(watched);
-        timer->stop();
-        paused_.emplace_back(timer);
-        emit paused();
-        return true;
-    }
-    if (isUse(event->type()) && isEditor(watched))
+    if (isUse(event->type()) && editorOf(watched))
         resume();
     return false;
 }

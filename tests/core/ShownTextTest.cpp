@@ -305,7 +305,8 @@ TEST(ShownText, AFailureOrStopWhileConvertingAheadIsThrownWithNoWorkerLeft)
         {"converting the second piece", work, 2, oom, -1, never, never, "bad_alloc"},
         {"converting the last piece", work, last, oom, -1, never, never, "bad_alloc"},
         {"starting the first worker", start, 1, oom, -1, never, never, "bad_alloc"},
-        {"no thread to be had", start, 1, noThread, -1, never, never, "system_error"},
+        // Not a failure: this thread makes every piece itself.
+        {"no thread to be had", start, 1, noThread, -1, never, never, "nothing"},
         {"putting in the second piece", work, 0, never, 1, oom, never, "bad_alloc"},
         {"a stop between pieces", work, 0, never, 3, stop, never, "stop"},
         {"a stop before the first piece", work, 0, never, 0, stop, never, "stop"},
@@ -351,7 +352,11 @@ TEST(ShownText, AFailureOrStopWhileConvertingAheadIsThrownWithNoWorkerLeft)
         velquor::setWorkerHook(nullptr);
         EXPECT_EQ(thrown, c.thrown);
         EXPECT_EQ(StrikeOnce::stepsAfterReturn.load(), 0) << "a worker still ran";
-        EXPECT_LT(taken, pieces.size());
+        if (std::string_view(c.thrown) == "nothing") {
+            EXPECT_EQ(taken, pieces.size());
+        } else {
+            EXPECT_LT(taken, pieces.size());
+        }
         if (c.takeAt >= 0) {
             EXPECT_EQ(taken, static_cast<std::size_t>(c.takeAt));
         }

@@ -12,7 +12,6 @@
 #include <platform/Memo.h>
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -23,39 +22,20 @@
 
 namespace {
 
-// Remembers every timer of the editor library's inner object that fires:
-// the one that drives its idle work among them.
-class EditorTimers : public QObject {
+// The editor's idle work as the box lets it run: whether a piece of it was
+// done since this was made, and whether it is under way.
+class IdleWork {
 public:
-    EditorTimers() { qApp->installEventFilter(this); }
-    ~EditorTimers() override { qApp->removeEventFilter(this); }
-
-    bool anyRunning() const
+    explicit IdleWork(QsciScintillaBase& editor) : editor_(editor), done_(&editor, &QsciScintillaBase::SCN_IDLEWORKDONE)
     {
-        for (const QPointer<QTimer>& timer : seen_)
-            if (timer && timer->isActive())
-                return true;
-        return false;
     }
-    bool anySeen() const { return !seen_.empty(); }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* timer = qobject_cast<QTimer*>(watched);
-        if (event->type() == QEvent::Timer && timer && timer->parent()
-            && timer->parent()->inherits("QsciScintillaQt")) {
-            bool known = false;
-            for (const QPointer<QTimer>& seen : seen_)
-                known = known || seen == timer;
-            if (!known)
-                seen_.emplace_back(timer);
-        }
-        return false;
-    }
+    bool anyRunning() const { return editor_.isIdleWorkRunning(); }
+    bool anySeen() const { return !done_.isEmpty(); }
 
 private:
-    std::vector<QPointer<QTimer>> seen_;
+    QsciScintillaBase& editor_;
+    QSignalSpy done_;
 };
 
 // Full names with address and town in Windows-1251, as in a merged
@@ -133,20 +113,20 @@ private slots:
     // idle work is let run: the work is paused, not done.
     void idleWorkStopsAfterAFill()
     {
-        const EditorTimers timers;
+        const IdleWork editorWork(*memo);
         EditorIdleWork* idleWork = EditorIdleWork::installed();
         QVERIFY(idleWork);
         const QSignalSpy paused(idleWork, &EditorIdleWork::paused);
         memo->SetBytes(addressLines(2'000'000));
         memo->repaint();
-        QTRY_VERIFY(timers.anySeen());
+        QTRY_VERIFY(editorWork.anySeen());
         QTRY_VERIFY_WITH_TIMEOUT(!paused.isEmpty(), 10000);
-        QVERIFY(!timers.anyRunning());
+        QVERIFY(!editorWork.anyRunning());
         // Drawing the box and the events waiting are no use of it: the work
         // stays paused.
         memo->repaint();
         QCoreApplication::processEvents();
-        QVERIFY(!timers.anyRunning());
+        QVERIFY(!editorWork.anyRunning());
         // The lines just past the screen were laid out before the pause.
         QVERIFY(send(QsciScintilla::SCI_WRAPCOUNT, 999) > 1);
     }
@@ -222,7 +202,7 @@ private slots:
         ticker.setInterval(10);
         connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
         ticker.start();
-        const EditorTimers timers;
+        const IdleWork editorWork(*memo);
 
         QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(caretPosition(), send(QsciScintilla::SCI_GETLENGTH));
@@ -235,7 +215,7 @@ private slots:
         // The event loop goes on, and with it the background layout, in pieces.
         const int ticksAfterKey = ticks;
         QTRY_VERIFY(ticks >= ticksAfterKey + 5);
-        QTRY_VERIFY(timers.anySeen());
+        QTRY_VERIFY(editorWork.anySeen());
         QVERIFY(caretSeen());
 
         // Up goes through the screen lines of each wrapped line, from its
@@ -289,8 +269,8 @@ private slots:
         memo->SetBytes(addressLines(lines));
         memo->repaint();
         // Let the box fall quiet first: keys must work with its idle work paused.
-        const EditorTimers timers;
-        QTRY_VERIFY_WITH_TIMEOUT(!timers.anyRunning(), 10000);
+        const IdleWork editorWork(*memo);
+        QTRY_VERIFY_WITH_TIMEOUT(!editorWork.anyRunning(), 10000);
 
         QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(send(QsciScintilla::SCI_GETCURRENTPOS), send(QsciScintilla::SCI_GETLENGTH));

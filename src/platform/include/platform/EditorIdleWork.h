@@ -11,9 +11,10 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <vector>
+
+class QsciScintillaBase;
 
 class EditorIdleWork : public QObject {
     Q_OBJECT
@@ -37,8 +38,12 @@ protected:
 
 private:
     EditorIdleWork();
+    ~EditorIdleWork() override;
     void resume();
+    // The editors' gate: whether the idle work goes on, or is held until
+    // the next use.
+    static bool mayGoOn(QsciScintillaBase* editor);
 
     QElapsedTimer sinceUse_;
-    std::vector<QPointer<QTimer>> paused_;
+    std::vector<QPointer<QsciScintillaBase>> held_;
 };
