@@ -18,12 +18,6 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// The editor's padding around the name it draws for a character it names
-// (a control character, a stray byte): a blank in front and a rounded edge
-// on each side.
-constexpr int namePadding = 3;
-// How far the editor lets a tab reach past a tab stop it nearly touches.
-constexpr int tabOvershoot = 2;
 // What a character of three or four bytes may take, in font heights: a
 // character missing from the font is drawn from another, and among them are
 // wide ones (CJK, emoji, long ligatures).
@@ -52,8 +46,8 @@ std::uint16_t wholePixels(double width)
 
 // The widest name the editor draws for a character of this box: the
 // control characters' (its own names and those of C1 controls) and the
-// stray bytes' ("xC8").
-std::uint16_t widestName(const QFontMetricsF& metrics)
+// stray bytes' ("xC8"), with the padding it draws around a name.
+std::uint16_t widestName(const QFontMetricsF& metrics, int padding)
 {
     static const char* const names[] = {
         "NUL", "SOH",  "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",  "VT",  "FF",  "CR",
@@ -68,7 +62,7 @@ std::uint16_t widestName(const QFontMetricsF& metrics)
     for (int byte = 0x80; byte <= 0xFF; ++byte)
         widest =
             std::max(widest, metrics.horizontalAdvance(QStringLiteral("x%1").arg(byte, 2, 16, QChar('0')).toUpper()));
-    return static_cast<std::uint16_t>(wholePixels(widest) + namePadding);
+    return static_cast<std::uint16_t>(wholePixels(widest) + padding);
 }
 
 // The most a printable ASCII character adds to a line: its advance and the
@@ -104,12 +98,12 @@ velquor::ByteWidths measureWidths(Sci& editor)
 {
     const QFontMetricsF text(editorFont(editor, 0), editor.viewport());
     const QFontMetricsF names(editorFont(editor, Sci::STYLE_CONTROLCHAR), editor.viewport());
-    const std::uint16_t name = widestName(names);
+    const std::uint16_t name = widestName(names, editor.representationPadding());
     const auto tabChars = static_cast<double>(EditorCalls(editor)(Sci::SCI_GETTABWIDTH));
     velquor::ByteWidths widths{};
     widths.fill(name);  // control characters, DEL, and bytes no UTF-8 character starts with
-    widths['\t'] =
-        static_cast<std::uint16_t>(wholePixels(tabChars * text.horizontalAdvance(QChar(u' '))) + tabOvershoot);
+    widths['\t'] = static_cast<std::uint16_t>(wholePixels(tabChars * text.horizontalAdvance(QChar(u' ')))
+                                              + editor.tabMinimumWidth());
     for (char c = 0x20; c <= 0x7E; ++c)
         widths[static_cast<unsigned char>(c)] = asciiWidth(text, c);
     for (int byte = 0x80; byte <= 0xBF; ++byte)
