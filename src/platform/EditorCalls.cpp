@@ -6,6 +6,7 @@
 // Last: its messages are macros, which would rename QsciScintillaBase's own.
 #include <Scintilla.h>
 
+#include <new>
 #include <type_traits>
 
 static_assert(std::is_same_v<sptr_t, std::intptr_t> && std::is_same_v<uptr_t, std::uintptr_t>);
@@ -56,3 +57,15 @@ void EditorCalls::setDocument(void* document) const { call(SCI_SETDOCPOINTER, 0,
 void EditorCalls::addReference(void* document) const { call(SCI_ADDREFDOCUMENT, 0, address(document)); }
 
 void EditorCalls::release(void* document) const { call(SCI_RELEASEDOCUMENT, 0, address(document)); }
+
+void EditorCalls::throwOnFailure() const
+{
+    // The editor catches its own failures to allocate (a copy of the
+    // selection, room for a paste) and keeps only a status of them, beside
+    // its warnings, which are no failure.
+    const std::intptr_t status = call(SCI_GETSTATUS, 0, 0);
+    if (status == SC_STATUS_OK || status >= SC_STATUS_WARN_START)
+        return;
+    call(SCI_SETSTATUS, SC_STATUS_OK, 0);
+    throw std::bad_alloc();
+}

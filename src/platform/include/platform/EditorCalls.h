@@ -61,6 +61,10 @@ public:
     void addReference(void* document) const;
     void release(void* document) const;
 
+    // Throws std::bad_alloc when the editor has failed to allocate since it
+    // was last asked.
+    void throwOnFailure() const;
+
 private:
     static std::intptr_t address(const void* data) { return reinterpret_cast<std::intptr_t>(data); }
     std::intptr_t call(unsigned int message, std::uintptr_t wParam, std::intptr_t lParam) const;

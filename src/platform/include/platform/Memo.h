@@ -7,12 +7,17 @@
 // wrap (on only where some line may be wider than the box, see
 // platform/WrapWhenNeeded.h), Enter inserts CR LF, pasted line ends become
 // CR LF, Tab and Shift+Tab move the focus.
+//
+// This is the box's view: what the user does to it (keys, input methods,
+// the clipboard and drops, its menu, painting the byte marks). Its text and
+// the text's pages are its document's (platform/BoxDocument.h).
 
 #include "platform/EditorCalls.h"
 
 #include <velquor/CodePage.h>
+#include <velquor/PagedStretches.h>
+#include <velquor/PieceSink.h>
 #include <velquor/Reading.h>
-#include <velquor/ShownText.h>
 #include <velquor/Transcode.h>
 
 #include <Qsci/qsciscintilla.h>
@@ -24,12 +29,14 @@
 #include <string_view>
 #include <vector>
 
+class BoxDocument;
 class WrapWhenNeeded;
 
 class TMemo : public QsciScintilla {
     Q_OBJECT
 public:
     explicit TMemo(QWidget* parent = nullptr);
+    ~TMemo() override;
 
     // Told how far a long fill has come (done of total bytes of text); throws
     // velquor::Cancelled to stop the fill.
@@ -66,8 +73,8 @@ public:
     void Clear();
 
     // The box's code page; read line by line, that of the lines that are not UTF-8.
-    velquor::CodePage codePage() const { return shown_.reading().codePage; }
-    bool readByLine() const { return shown_.reading().byLine; }
+    velquor::CodePage codePage() const;
+    bool readByLine() const;
     // Shows the same bytes as letters of another code page, or line by line;
     // as long work, which Esc stops, leaving the box as it was (then it
     // throws velquor::Cancelled). Without memory for the new reading, the box
@@ -99,31 +106,7 @@ protected:
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
 
 private:
-    // Starts a new document read as reading, and hands feed the model's
-    // appender and put, which puts in a piece of text the appender made,
-    // each ending at a line end, in order.
-    // Throws what feed throws, or std::bad_alloc, with the new document
-    // part-filled: the caller decides what the box shows then.
-    using FillFeed = std::function<void(velquor::ShownText::Appender& appender, const velquor::PieceSink& put)>;
-    void fill(const FillFeed& feed, velquor::Reading reading);
-    // The code page typed text is stored in: the box's, or, read line by
-    // line, that of the line it goes into.
-    velquor::CodePage typingPage() const;
-    velquor::TextPlace placeOf(Sci_Position position) const;
-    // Tells the model of the box's text an edit the editor has made.
-    void noteEdit(Sci_Position position, int type, Sci_Position length) noexcept;
     void applyWindowFont();
-    // Starts an empty document.
-    void startDocument();
-    // Room in the document for capacity bytes of text and lines lines.
-    void makeRoom(std::size_t capacity, std::size_t lines);
-    void reportEditsToScreenReaders();
-    // Settings the editor keeps with its document, not with the widget.
-    void applyDocumentSettings();
-    void wrapWords();
-    // Typed or pasted UTF-8 text from outside as the box stores it where it
-    // goes in (boxtext::fromOutside, then boxtext::storable).
-    QByteArray typable(const QByteArray& utf8) const;
     // Copies a plain selection to the clipboard; false when it is the
     // editor's to copy.
     bool copyBoxText();
@@ -135,35 +118,17 @@ private:
     // Pastes a box's own copy, when the clipboard holds one a plain paste
     // can take; false when it is the editor's to paste.
     bool pasteBoxText();
-    // The box's length once text has replaced the selection.
-    std::size_t lengthAfterInsert(const QByteArray& text) const;
     // Takes out the private character whose three marks stand before (or
     // after) the caret; false when there is none.
     bool eraseWholeCharacter(bool before);
-    // Throws std::bad_alloc unless the memory to put text in over the
-    // selection can be had, with copiesHeld more copies of it held meanwhile.
-    void checkRoomToInsert(const QByteArray& text, int copiesHeld) const;
-    // Throws std::bad_alloc when the editor has failed to allocate since it
-    // was last asked.
-    void throwOnEditorFailure();
-    std::string_view displayed();
-    // Keeps the box's text where it is, without a copy, until the handle's
-    // last copy is gone: a fill gives the box a new text instead of freeing
-    // this one, and the text is read-only meanwhile, so that the editor
-    // refuses every edit that would move it. (QsciScintilla's own append,
-    // insert and setText lift a read-only state for their edit: the box
-    // never calls them.)
-    std::shared_ptr<void> holdText();
 
     // First: the box's events call the editor while the other members are made.
     EditorCalls call_;
-    // The box's reading, the pages of its text's stretches, and the way back
-    // to the list's bytes: the one place they are kept.
-    velquor::ShownText shown_;
-    // A child of the box, made in its body: first, so that it is null
-    // before, for the events the box handles while its members are made.
+    // Made in the box's body, null before, for the events the box handles
+    // while its members are made: a child of the box, which the document
+    // tells of its fills, and the box's text with the pages of its
+    // stretches, the one place they are kept.
     WrapWhenNeeded* wrapWhenNeeded_ = nullptr;
-    int textHolds_ = 0;          // of its texts, by holdText
-    bool filling_ = false;       // a fill puts its text in: no edit to follow
+    std::unique_ptr<BoxDocument> document_;
     bool droppedLines_ = false;  // a drop of lines that keep their pages
 };
