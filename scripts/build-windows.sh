@@ -98,7 +98,9 @@ package=$out/package
 rm -rf "$package"
 mkdir -p "$package"
 sed 's/$/\r/' "$root/LICENSE" > "$package/LICENSE.txt"
-sed 's/$/\r/' "$root/README.md" > "$package/README.txt"
+# The users' guide, Russian first, then English; with a byte order mark, so
+# that every Notepad reads it as UTF-8.
+{ printf '\357\273\277'; sed 's/$/\r/' "$root/packaging/windows/README.txt"; } > "$package/README.txt"
 
 setup=$out/velquor-$short_version-win64-setup.exe
 makensis -V2 -INPUTCHARSET UTF8 \

@@ -31,6 +31,9 @@ listed=$(unzip -Z1 "$zip_file" | sort | paste -sd ' ')
   || fail "the zip holds: $listed"
 unzip -p "$zip_file" "$name/velquor.exe" | cmp -s - "$out/velquor.exe" || fail "the zip's velquor.exe is not $out/velquor.exe"
 pass "the zip holds velquor.exe, README.txt and LICENSE.txt in $name/"
+unzip -p "$zip_file" "$name/README.txt" | grep -q "Как пользоваться" \
+  || fail "the zip's README.txt is not the users' guide"
+pass "the zip's README.txt is the users' guide"
 
 # A windowed program: started from the Start menu it opens no console, whose
 # closing would end it.
