@@ -406,7 +406,8 @@ private slots:
         const std::string lines = greetingLines(std::size_t(8) << 20);
         // What the box holds once the work is stopped, and in which page.
         std::string kept = lines;
-        velquor::CodePage pageBefore = velquor::CodePage::Windows1251;
+        const velquor::CodePage pageBefore =
+            work == "code page change" ? velquor::CodePage::Utf8 : velquor::CodePage::Windows1251;
         std::unique_ptr<BarWatch> watch;
         if (work == "save") {
             // Encoded on the workers a megabyte a piece, the workers held until Esc.
@@ -419,8 +420,7 @@ private slots:
         } else if (work == "code page change") {
             // Shown as UTF-8, every letter a stray-byte mark, and held after
             // the first piece of the new reading until Esc.
-            form->Memo1->SetBytes(lines, velquor::CodePage::Utf8);
-            pageBefore = velquor::CodePage::Utf8;
+            form->Memo1->SetBytes(lines, pageBefore);
             watch = std::make_unique<BarWatch>(*form, BarWatch::AfterTheHold);
             const StepHeld held;
             QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, form->Memo1->SetCodePage(velquor::CodePage::Windows1251));
