@@ -55,8 +55,6 @@ public:
     const std::string& keptAt() const { return keptAt_; }
 
 private:
-    bool replaceHalfDone(const std::string& target, const std::string& backupName);
-
     std::string path_;
     std::intptr_t handle_;
     bool kept_ = false;

@@ -53,6 +53,29 @@ bool passing(DWORD error)
            || error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
 }
 
+// Where a replace that failed with the old file gone from the target's name
+// leaves the files.
+enum class HalfDone {
+    newInPlace,    // the new file took the name
+    oldBack,       // the old one came back from the backup
+    newLeftAside,  // neither: the new file stays under its own name
+};
+
+// The old file has left the target's name: to the backup name (as
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 leaves it), or altogether. The new file
+// takes the name; failing that, the old one comes back from the backup;
+// failing that too, the new file is left where it is, never deleted.
+HalfDone finishHalfDone(const std::wstring& replacement, const std::wstring& target, const std::wstring& backup)
+{
+    if (moveFile(replacement, target, 0)) {
+        ::DeleteFileW(backup.c_str());
+        return HalfDone::newInPlace;
+    }
+    if (exists(backup) && ::MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0)
+        return HalfDone::oldBack;
+    return HalfDone::newLeftAside;
+}
+
 std::string folderOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of("/\\");
@@ -167,8 +190,13 @@ bool NewFile::replace(const std::string& target)
             return true;
         }
         const DWORD error = ::GetLastError();
-        if (!exists(to))
-            return replaceHalfDone(target, backupName);
+        if (!exists(to)) {
+            const HalfDone done = finishHalfDone(from, to, backup);
+            kept_ = done != HalfDone::oldBack;  // in place, or the only copy of the lines
+            if (done == HalfDone::newLeftAside)
+                keptAt_ = path_;
+            return done == HalfDone::newInPlace;
+        }
         if (!passing(error) || attempt == 4)
             break;
         ::Sleep(20u << attempt);  // 20 to 320 ms, 600 ms in all
@@ -179,28 +207,6 @@ bool NewFile::replace(const std::string& target)
     if (kept_)
         ::SetFileAttributesW(to.c_str(), attributes);
     return kept_;
-}
-
-// The old file has left the target's name: to the backup name (as
-// ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 leaves it), or altogether. The new file
-// takes the name; failing that, the old one comes back from the backup;
-// failing that too, the new file is kept where it is, never deleted, and
-// keptAt says where.
-bool NewFile::replaceHalfDone(const std::string& target, const std::string& backupName)
-{
-    const std::wstring from = widePath(path_);
-    const std::wstring to = widePath(target);
-    const std::wstring backup = widePath(backupName);
-    if (moveFile(from, to, 0)) {
-        kept_ = true;
-        ::DeleteFileW(backup.c_str());
-        return true;
-    }
-    if (exists(backup) && ::MoveFileExW(backup.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0)
-        return false;
-    kept_ = true;
-    keptAt_ = path_;
-    return false;
 }
 
 // MoveFileExW waits for the move with MOVEFILE_WRITE_THROUGH, and
