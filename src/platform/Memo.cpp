@@ -373,7 +373,14 @@ QByteArray TMemo::fromMimeData(const QMimeData* source, bool& rectangular) const
     QByteArray text;
     if (std::optional<QByteArray> own = boxtext::boxTextOf(*source)) {
         rectangular = boxtext::isRectangular(*source);
-        text = droppedLines_ ? *own : boxtext::storable(*own, document_->typingPage());
+        // Dropped, whole lines keep their pages as pasted ones do: told to
+        // the document here, where the copy is read once.
+        std::optional<std::vector<velquor::PageRun>> pages;
+        if (dropPosition_)
+            pages = linesAsCopied(*source, *own, *dropPosition_);
+        text = pages ? *own : boxtext::storable(*own, document_->typingPage());
+        if (pages)
+            document_->pastingLines(std::move(*pages));
     } else {
         text = document_->typable(QsciScintilla::fromMimeData(source, rectangular));
     }
@@ -385,20 +392,14 @@ QByteArray TMemo::fromMimeData(const QMimeData* source, bool& rectangular) const
 void TMemo::dropEvent(QDropEvent* event)
 {
     // Lines dragged, inside this box or from another, do what cut and
-    // paste do: whole lines dropped at a line's start keep their pages.
-    // Where the editor will put them: where it was last told the drag is.
+    // paste do (fromMimeData): the editor puts them where it was last told
+    // the drag is.
     const QPoint at = event->position().toPoint();
-    const Sci_Position position = call_(SCI_POSITIONFROMPOINT, at.x(), at.y());
-    std::optional<std::vector<velquor::PageRun>> pages;
-    if (const std::optional<QByteArray> own = boxtext::boxTextOf(*event->mimeData()))
-        pages = linesAsCopied(*event->mimeData(), *own, position);
-    droppedLines_ = pages.has_value();
+    dropPosition_ = call_(SCI_POSITIONFROMPOINT, at.x(), at.y());
     const auto done = qScopeGuard([this] {
-        droppedLines_ = false;
+        dropPosition_.reset();
         document_->pasted();
     });
-    if (pages)
-        document_->pastingLines(std::move(*pages));
     QsciScintilla::dropEvent(event);
 }
 

@@ -130,5 +130,5 @@ private:
     // stretches, the one place they are kept.
     WrapWhenNeeded* wrapWhenNeeded_ = nullptr;
     std::unique_ptr<BoxDocument> document_;
-    bool droppedLines_ = false;  // a drop of lines that keep their pages
+    std::optional<Sci_Position> dropPosition_;  // where a drop under way puts its text
 };
