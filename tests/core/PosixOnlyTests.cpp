@@ -27,6 +27,7 @@ const PosixOnly posixOnly[] = {
     {"SaveFile", "AFolderTheUserMayWriteButNotReadTakesTheSave", "needs fork and setuid"},
     {"SaveFile", "AShortWriteLeavesTheOldFileAndNoTrace",
      "needs fork and RLIMIT_FSIZE; Windows' own: SaveFile.AFullDiskLeavesTheOldFileAndNoTrace"},
+    {"SourceText", "AnInterruptedReadIsMadeAgain", "EINTR: Windows' reads are not interrupted by signals"},
     {"SourceText", "PipesDevicesAndDanglingLinksAreRefusedAtOnce", "FIFOs, /dev and symbolic links"},
     {"SourceText", "AFileTooBigForMemoryIsOutOfMemory", "needs fork and RLIMIT_AS"},
     {"SourceText", "AFileTheUserMayNotReadIsRefused", "needs fork and setuid"},

@@ -4,6 +4,7 @@
 #include "AddressSpaceLimit.h"
 #include "ChildProcess.h"
 #include "FileOutcomes.h"
+#include "SystemCallFault.h"
 #include "TempDir.h"
 
 #include <velquor/Errors.h>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -18,6 +20,16 @@
 namespace {
 
 using velquor::SourceText;
+
+TEST(SourceText, AnInterruptedReadIsMadeAgain)
+{
+    // A signal arriving while the read waits for the disk.
+    TempDir dir;
+    const std::string path = dir.write("list.txt", "first.ru\nsecond.ru\n");
+    const SystemCallFault fault(velquor::SystemCall::read, EINTR);
+    EXPECT_TRUE(SourceText::load(path).raw() == "first.ru\nsecond.ru\n");
+    EXPECT_EQ(fault.struck(), 1);
+}
 
 TEST(SourceText, PipesDevicesAndDanglingLinksAreRefusedAtOnce)
 {

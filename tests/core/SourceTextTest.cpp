@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileOutcomes.h"
+#include "SystemCallFault.h"
+#include "SystemErrors.h"
 #include "TempDir.h"
 
 #include <velquor/Errors.h>
@@ -90,6 +92,31 @@ TEST(SourceText, ABigFileIsReadWholeAndInOrder)
     const velquor::SourceText loaded = velquor::SourceText::load(path, &progress);
     EXPECT_TRUE(loaded.raw() == bytes);
     EXPECT_DOUBLE_EQ(progress.fraction(), 1.0);
+}
+
+TEST(SourceText, AReadTheSystemFailsEndsInTheReadErrorAndLeavesTheFile)
+{
+    TempDir dir;
+    // Two 16 MB stretches, read by two threads where there are two cores.
+    const std::string bytes(std::size_t(20) << 20, 'x');
+    const std::string path = dir.write("list.txt", bytes);
+    const struct {
+        const char* name;
+        int error;
+        int nth;
+    } cases[] = {
+        {"the disk failing at the first read", systemErrors::diskFailed, 1},
+        {"another program's lock on the second stretch", systemErrors::lockedStretch, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            const SystemCallFault fault(velquor::SystemCall::read, c.error, c.nth);
+            EXPECT_EQ(loadError(path), velquor::messages::streamReadError);
+            EXPECT_EQ(fault.struck(), 1);
+        }
+        EXPECT_TRUE(SourceText::load(path).raw() == bytes);
+    }
 }
 
 TEST(SourceText, ACancelledLoadStops)

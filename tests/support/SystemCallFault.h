@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The system failing a save's call on purpose: while a SystemCallFault
+// The system failing a save's or a read's call on purpose: while a SystemCallFault
 // lives, calls of one kind fail with an error code from the nth on, times
 // of them (every one when times is 0), each after an action that leaves the
 // files as the system documents for that failure, if one is given. With
@@ -9,6 +9,7 @@
 #include <velquor/SystemFault.h>
 
 #include <functional>
+#include <mutex>
 #include <utility>
 
 class SystemCallFault {
@@ -29,14 +30,19 @@ public:
     SystemCallFault& operator=(const SystemCallFault&) = delete;
 
     // How many calls failed.
-    int struck() const { return struck_; }
+    int struck() const
+    {
+        const std::lock_guard<std::mutex> one(mutex_);
+        return struck_;
+    }
 
 private:
-    // Saves run their calls on one thread at a time.
+    // A list is read on several threads at once.
     static int strike(velquor::SystemCall call)
     {
         if (call != call_)
             return 0;
+        const std::lock_guard<std::mutex> one(mutex_);
         ++seen_;
         if (seen_ < first_ || (last_ >= 0 && seen_ > last_))
             return 0;
@@ -52,4 +58,5 @@ private:
     static inline int seen_ = 0;
     static inline int struck_ = 0;
     static inline std::function<void()> before_;
+    static inline std::mutex mutex_;
 };

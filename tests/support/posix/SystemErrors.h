@@ -8,4 +8,6 @@ namespace systemErrors {
 inline constexpr int diskFull = ENOSPC;
 inline constexpr int diskFailed = EIO;
 inline constexpr int accessDenied = EACCES;
+// What a read of a stretch another program holds a lock on fails with.
+inline constexpr int lockedStretch = EAGAIN;
 }  // namespace systemErrors

@@ -8,4 +8,6 @@ namespace systemErrors {
 inline constexpr int diskFull = ERROR_DISK_FULL;
 inline constexpr int diskFailed = ERROR_IO_DEVICE;
 inline constexpr int accessDenied = ERROR_ACCESS_DENIED;
+// What a read of a stretch another program holds a lock on fails with.
+inline constexpr int lockedStretch = ERROR_LOCK_VIOLATION;
 }  // namespace systemErrors

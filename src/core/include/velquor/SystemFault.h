@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A way for tests to make the system's calls behind a save fail as a real
-// system fails them (a full disk, a virus scanner holding the fresh file, a
-// rename the file system refuses), on either system: before each such call
+// A way for tests to make the system's calls behind a save or a list's read
+// fail as a real system fails them (a full disk, a virus scanner holding the
+// fresh file, a rename the file system refuses, a stretch of the list locked
+// by another program), on either system: before each such call
 // the hook is asked, and where it answers with an error code, the call is
 // not made and fails with that code as the system's own would (errno's on
 // POSIX, GetLastError's on Windows). The hook may also change the files
@@ -12,6 +13,7 @@
 namespace velquor {
 
 enum class SystemCall {
+    read,     // a stretch of a list read (from any of the threads reading it)
     write,    // a stretch of the new file written
     flush,    // the new file waited for on the disk
     close,    // the new file closed

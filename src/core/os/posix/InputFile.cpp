@@ -2,6 +2,7 @@
 #include "os/InputFile.h"
 
 #include "velquor/Errors.h"
+#include "velquor/SystemFault.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -32,8 +33,12 @@ std::size_t InputFile::readAt(char* into, std::size_t size, std::uint64_t offset
 {
     std::size_t done = 0;
     while (done < size) {
+        const int fault = detail::systemFault(SystemCall::read);
+        if (fault)
+            errno = fault;
         const ssize_t n =
-            ::pread(static_cast<int>(handle_), into + done, size - done, static_cast<off_t>(offset + done));
+            fault ? -1
+                  : ::pread(static_cast<int>(handle_), into + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -3,6 +3,7 @@
 
 #include "WidePath.h"
 #include "velquor/Errors.h"
+#include "velquor/SystemFault.h"
 
 #include <algorithm>
 #include <windows.h>
@@ -47,7 +48,10 @@ std::size_t InputFile::readAt(char* into, std::size_t size, std::uint64_t offset
         at.OffsetHigh = static_cast<DWORD>(from >> 32);
         const auto want = static_cast<DWORD>(std::min<std::size_t>(size - done, std::size_t(1) << 30));
         DWORD got = 0;
-        if (!::ReadFile(handleOf(handle_), into + done, want, &got, &at)) {
+        const int fault = detail::systemFault(SystemCall::read);
+        if (fault)
+            ::SetLastError(static_cast<DWORD>(fault));
+        if (fault || !::ReadFile(handleOf(handle_), into + done, want, &got, &at)) {
             if (::GetLastError() == ERROR_HANDLE_EOF)
                 break;
             throw Error(messages::streamReadError);
