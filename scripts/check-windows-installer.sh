@@ -4,7 +4,8 @@
 # build-windows/): the installer installs silently for the current user
 # (files, Start menu entry, the entry in Windows' list of programs), the
 # installed program starts and stays up, and the uninstaller removes every
-# file the installer put there, and its registry entry. Also what the zip holds.
+# file the installer put there, what the program remembered, and its registry
+# entry. Also what the zip holds.
 #   scripts/check-windows-installer.sh [OUT]
 # WINEPREFIX: a wine prefix to use (set to Windows 10, which the program
 # needs, and to wine's null display driver; otherwise left as it was found);
@@ -107,6 +108,11 @@ wineserver -k 2>/dev/null || true
 wineserver -w
 pass "the installed velquor.exe starts and keeps running"
 
+# What the file dialog remembers when it closes, where the GUI tests see the
+# program keep it: the uninstaller takes it too.
+w reg add 'HKCU\Software\Velquor\Velquor\FileDialog' /v lastVisited /d 'file:///C:/users' /f > /dev/null 2>&1 \
+  || fail "could not add what the file dialog remembers"
+
 w "$install_dir/uninstall.exe" /S || fail "the uninstaller exited with $?"
 # It runs from a copy of itself in the temporary folder and returns at once.
 wineserver -w
@@ -114,4 +120,5 @@ left=$(comm -13 <(echo "$before") <(files))
 [ -z "$left" ] || fail "the uninstaller left: $(echo "$left" | paste -sd ' ')"
 [ ! -e "$install_dir" ] || fail "the uninstaller left the folder $install_dir"
 if w reg query "$key" > /dev/null 2>&1; then fail "the uninstaller left $key"; fi
-pass "the uninstaller removed every file the installer put there and its registry entry"
+if w reg query 'HKCU\Software\Velquor' > /dev/null 2>&1; then fail "the uninstaller left what the program remembered"; fi
+pass "the uninstaller removed every file the installer put there, its registry entry and what the program remembered"

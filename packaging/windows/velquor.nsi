@@ -91,5 +91,7 @@ Section Uninstall
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
+  ; What the program remembered (the file dialog's last folder).
+  DeleteRegKey HKCU "Software\Velquor"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FileDialog.h"
 
+#include "platform/DialogMemory.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -73,6 +75,7 @@ bool TFileDialog::replaceConfirmed(const QString& path)
 
 std::optional<QString> TFileDialog::runRealDialog()
 {
+    const DialogMemory memory;
     QFileDialog dialog(qobject_cast<QWidget*>(parent()));
     dialog.setObjectName(kind_ == Kind::Open ? QStringLiteral("OpenDialog") : QStringLiteral("SaveDialog"));
     dialog.setAcceptMode(kind_ == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);

@@ -6,9 +6,12 @@
 #include "SpecialFiles.h"
 #include "WindowFixture.h"
 
+#include <platform/DialogMemory.h>
+
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 #include <string>
@@ -176,11 +179,16 @@ private slots:
     void theRealOpenDialogOpensTheTypedFile()
     {
         const std::string path = dir->write("real.txt", "via dialog.ru\nother\n");
+        // What another Qt program's dialog remembered, in the place all share.
+        const QString elsewhere = QStringLiteral("file:///elsewhere");
+        QSettings(QSettings::UserScope, QStringLiteral("QtProject")).setValue("FileDialog/lastVisited", elsewhere);
         MessageBoxWatcher boxes;
         bool answered = false;
+        QUrl shown;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
+            shown = dialog->directoryUrl();
             QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Текстовый файл (*.txt)")});
             QCOMPARE(dialog->defaultSuffix(), QStringLiteral("txt"));
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -194,6 +202,12 @@ private slots:
         QCOMPARE(boxes.shown, 0);
         QCOMPARE(form->OpenDialog1->FileName, q(path));
         QCOMPARE(pick(".ru"), "via dialog.ru\r\n"s);
+        // The dialog's memory of the folder is the program's to keep (and its
+        // uninstaller's to remove); the place every Qt program shares holds
+        // what the other program left there.
+        QCOMPARE(QUrl(DialogMemory::programs().value(QStringLiteral("lastVisited")).toString()), shown);
+        QCOMPARE(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).value("FileDialog/lastVisited"),
+                 elsewhere);
     }
 };
 
