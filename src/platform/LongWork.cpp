@@ -99,6 +99,11 @@ void LongWork::showBar(double fraction)
         bar_->setObjectName(QStringLiteral("longWorkBar"));
         bar_->setRange(0, 1000);
         bar_->setFormat(QStringLiteral("%p%   Esc \u2014 отмена"));
+        // Inside the bar in every style: Windows' own draws a label that is
+        // not centred beside the bar, where nothing paints behind it but
+        // the box's lines. The bar paints its background for the same reason.
+        bar_->setAlignment(Qt::AlignCenter);
+        bar_->setAutoFillBackground(true);
         bar_->setAccessibleName(QStringLiteral("Выполнено"));
         const QRect over = cover_->geometry();
         const int height = bar_->sizeHint().height();
