@@ -3,6 +3,11 @@
 # The core's open, pick and save on one list, by the Linux build and by the
 # Windows build under wine, in turns on the same machine, with the ratio of
 # the two for each step: what the Windows build costs over the Linux one.
+# Beside them, in the same rounds, Windows' own floor under the same wine:
+# the list read into fresh memory with ReadFile, and the saved bytes written
+# with WriteFile and FlushFileBuffers (bench/windows/FileFloor.cpp). Open,
+# read and save are held against that floor, where wine's own cost is; the
+# judge and the pick against Linux, where wine adds nothing.
 #
 #   scripts/bench-windows.sh [--lines N] [--rounds K]
 #
@@ -23,7 +28,8 @@ while [ $# -gt 0 ]; do
 done
 linux="${LINUX_BUILD:-$root/build}/bench/velquor_steps_bench"
 windows="${WINDOWS_BUILD:-$root/build-windows/cmake}/bench/velquor_steps_bench.exe"
-for program in "$linux" "$windows"; do
+floor="${WINDOWS_BUILD:-$root/build-windows/cmake}/bench/velquor_file_floor.exe"
+for program in "$linux" "$windows" "$floor"; do
     [ -x "$program" ] || [ -f "$program" ] || { echo "missing $program: build it first" >&2; exit 2; }
 done
 tmp=${TMPDIR:-/tmp}
@@ -34,15 +40,19 @@ list="$tmp/velquor-steps-$lines.txt"
 # (winepath alone would make a prefix of its own in ~/.wine).
 winpath() { WINEPREFIX=${VELQUOR_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/velquor/wineprefix} winepath -w "$1" 2>/dev/null; }
 results=$(mktemp)
-trap 'rm -f "$results" "$tmp/velquor-steps-out-linux.txt" "$tmp/velquor-steps-out-windows.txt"' EXIT
+trap 'rm -f "$results" "$tmp/velquor-steps-out-linux.txt" "$tmp/velquor-steps-out-windows.txt" "$tmp/velquor-steps-out-floor.txt"' EXIT
 for ((round = 1; round <= rounds; round++)); do
     "$linux" "$list" "$tmp/velquor-steps-out-linux.txt" --repeat 1 | sed -n 's/^step /linux /p' >>"$results"
     VELQUOR_WINE_TIMEOUT=900 "$root/scripts/wine-run.sh" "$windows" "$(winpath "$list")" "$(winpath "$tmp/velquor-steps-out-windows.txt")" \
         --repeat 1 | tr -d '\r' | sed -n 's/^step /windows /p' >>"$results"
+    VELQUOR_WINE_TIMEOUT=900 "$root/scripts/wine-run.sh" "$floor" "$(winpath "$list")" \
+        "$(winpath "$tmp/velquor-steps-out-windows.txt")" "$(winpath "$tmp/velquor-steps-out-floor.txt")" \
+        | tr -d '\r' | sed -n 's/^floor /floor /p' >>"$results"
 done
 cmp -s "$tmp/velquor-steps-out-linux.txt" "$tmp/velquor-steps-out-windows.txt" \
     || { echo "the two builds saved different bytes" >&2; exit 1; }
-# Medians of each step on each system, and their ratio.
+# Medians of each step on each system, their ratio, and the Windows build's
+# steps that move the file's bytes against the floor for the same bytes.
 awk '{ t[$1" "$2] = t[$1" "$2] " " $3 }
      function median(list,   n, v, i, j, x) {
          n = split(list, v, " ")
@@ -50,11 +60,16 @@ awk '{ t[$1" "$2] = t[$1" "$2] " " $3 }
          return v[int((n + 1) / 2)]
      }
      END {
-         printf "| %-6s | %9s | %9s | %7s |\n", "step", "linux s", "windows s", "ratio"
+         printf "| %-6s | %9s | %9s | %13s | %9s | %13s |\n", "step", "linux s", "windows s", "windows/linux",
+                "floor s", "windows/floor"
          n = split("open read judge pick save", order, " ")
          for (k = 1; k <= n; ++k) {
              s = order[k]
              l = median(t["linux " s]); w = median(t["windows " s])
-             printf "| %-6s | %9.3f | %9.3f | %7.2f |\n", s, l, w, (l > 0 ? w / l : 0)
+             f = (s == "save") ? median(t["floor save"]) : (s == "open" || s == "read") ? median(t["floor open"]) : 0
+             if (f > 0)
+                 printf "| %-6s | %9.3f | %9.3f | %13.2f | %9.3f | %13.2f |\n", s, l, w, (l > 0 ? w / l : 0), f, w / f
+             else
+                 printf "| %-6s | %9.3f | %9.3f | %13.2f | %9s | %13s |\n", s, l, w, (l > 0 ? w / l : 0), "", ""
          }
      }' "$results"
