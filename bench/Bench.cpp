@@ -551,6 +551,24 @@ int wrappedKeys(const Options& options)
                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
            }));
     right &= caret() > length() / 2;
+
+    // The whole box selected and copied, pasted into a box of three lines,
+    // undone and made again; beside the show of the same text.
+    fillWrapped(box, pick);
+    const std::intptr_t whole = length();
+    keyRow("Ctrl+A", keyCost(box, [&] { postKey(box, Qt::Key_A, Qt::ControlModifier); }));
+    keyRow("Ctrl+C", keyCost(box, [&] { postKey(box, Qt::Key_C, Qt::ControlModifier); }));
+    const std::string small = "one\r\ntwo\r\nthree";
+    fillWrapped(box, small);
+    send(QsciScintilla::SCI_DOCUMENTEND);
+    keyRow("Ctrl+V of the whole box", keyCost(box, [&] { postKey(box, Qt::Key_V, Qt::ControlModifier); }));
+    right &= length() == whole + static_cast<std::intptr_t>(small.size());
+    keyRow("its Ctrl+Z", keyCost(box, [&] { postKey(box, Qt::Key_Z, Qt::ControlModifier); }));
+    right &= static_cast<std::size_t>(length()) == small.size();
+    keyRow("its Ctrl+Y", keyCost(box, [&] { postKey(box, Qt::Key_Y, Qt::ControlModifier); }));
+    box.Clear();
+    std::printf("| %-34s | %9.3f |\n", "the show of the same text",
+                seconds([&] { fillWrapped(box, pick); }) - (EditorIdleWork::afterUseMs + 500) / 1000.0);
     std::printf("\ncaret where each key put it: %s\n", right ? "yes" : "NO");
     return right ? 0 : 1;
 }

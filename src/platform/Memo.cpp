@@ -107,6 +107,11 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent), call_(*this)
     call_(SCI_SETMARGINLEFT, 0, 1);
     call_(SCI_SETMARGINRIGHT, 0, 1);
     setCaretLineVisible(false);
+    // The box shows no notes under its lines. Shown, the editor lays out every
+    // line an edit brings to know its height with its note, on the window's
+    // thread: a paste or redo of a million wrapped lines took minutes. Hidden,
+    // those lines are wrapped as a fill's are: around the caret, then idly.
+    setAnnotationDisplay(AnnotationHidden);
     // With wrap off a line that fits must never scroll the box sideways: the
     // view moves only for a caret that would leave it, and only as far as it must.
     call_(SCI_SETXCARETPOLICY, CARET_EVEN, 0);

@@ -263,6 +263,34 @@ private slots:
         QVERIFY(caretSeen());
     }
 
+    // The box's whole text copied and pasted at the end of a small box,
+    // undone and made again, with the keys: a million lines that wrap, each
+    // byte where it was. (Each once laid out every line it brought on the
+    // window's thread, for minutes: the benchmark's wrapped keys time them.)
+    void aPasteOfAMillionWrappedLinesIsUndoneAndMadeAgain()
+    {
+        constexpr int lines = 1'000'000;
+        const std::string text = namesWithTowns(lines);
+        memo->SetBytes(text, velquor::CodePage::Windows1251);
+        QTest::keyClick(memo.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(memo.get(), Qt::Key_C, Qt::ControlModifier);
+        const std::string small = "one\r\ntwo\r\n";
+        memo->SetBytes(small, velquor::CodePage::Windows1251);
+        QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
+
+        QTest::keyClick(memo.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(send(QsciScintilla::SCI_GETLINECOUNT), std::intptr_t(lines + 3));
+        QVERIFY(caretSeen());
+        // The box wraps its lines once it holds one wider than itself.
+        QTRY_COMPARE(memo->wrapMode(), QsciScintilla::WrapWord);
+        QTest::keyClick(memo.get(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(memo->Bytes().view() == small);
+        QTest::keyClick(memo.get(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(caretPosition(), send(QsciScintilla::SCI_GETLENGTH));
+        QVERIFY(caretSeen());
+        QVERIFY(memo->Bytes().view() == small + text);
+    }
+
     void keysReachEveryLineOfABigBox()
     {
         const int lines = 150'000;
