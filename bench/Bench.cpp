@@ -28,6 +28,7 @@
 #include <velquor/SourceText.h>
 #include <velquor/Transcode.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -63,6 +64,7 @@ struct Options {
     double wholePickGb = 0;  // when set: only the big-result road
     bool detectionOnly = false;
     bool wrappedKeys = false;
+    bool listened = false;   // the wrapped keys with a screen reader's questions
     std::string judgeFiles;  // when set: only the readings of the lists it names
 };
 
@@ -498,9 +500,29 @@ int wrappedKeys(const Options& options)
     const auto length = [&] { return send(QsciScintilla::SCI_GETLENGTH); };
     const auto caret = [&] { return send(QsciScintilla::SCI_GETCURRENTPOS); };
     bool right = true;
+    // As a screen reader has it: accessibility on, the box's accessible
+    // made by the reader's first question.
+    QAccessibleTextInterface* listening = nullptr;
+    if (options.listened) {
+        QAccessible::setActive(true);
+        if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box))
+            listening = accessible->textInterface();
+        std::printf("a screen reader listens: %s\n\n", listening ? "yes" : "NO");
+    }
 
     keyRow("Ctrl+End", keyCost(box, [&] { postKey(box, Qt::Key_End, Qt::ControlModifier); }));
     right &= caret() == length();
+    if (listening) {
+        // What a screen reader asks at the caret: where it is, and its line.
+        QString line;
+        const double asked = seconds([&] {
+            int start = 0;
+            int end = 0;
+            line = listening->textAtOffset(listening->cursorPosition() - 1, QAccessible::LineBoundary, &start, &end);
+        });
+        std::printf("| %-34s | %9.3f |\n", "a screen reader's question there", asked);
+        right &= !line.isEmpty();
+    }
     keyRow("Ctrl+Home", keyCost(box, [&] { postKey(box, Qt::Key_Home, Qt::ControlModifier); }));
     right &= caret() == 0;
     keyRow("Ctrl+End again", keyCost(box, [&] { postKey(box, Qt::Key_End, Qt::ControlModifier); }));
@@ -709,6 +731,8 @@ int main(int argc, char** argv)
             options.detectionOnly = true;
         else if (arg == "--wrapped-keys")
             options.wrappedKeys = true;
+        else if (arg == "--listened")
+            options.wrappedKeys = options.listened = true;
         else if (arg == "--child-rss")
             options.childRss = true;
         else if (arg == "--judge-files" && i + 1 < argc)
@@ -716,7 +740,7 @@ int main(int argc, char** argv)
         else {
             std::fprintf(stderr,
                          "usage: %s [--lines N] [--repeat R] [--dir FOLDER] [--no-reference-box] [--whole-pick-gb GB] "
-                         "[--detection-only] [--wrapped-keys] [--judge-files LISTING]\n",
+                         "[--detection-only] [--wrapped-keys] [--listened] [--judge-files LISTING]\n",
                          argv[0]);
             return 2;
         }

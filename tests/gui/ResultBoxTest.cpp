@@ -101,6 +101,85 @@ private slots:
         QVERIFY(told);
     }
 
+    // What a screen reader and an input method are told, in the units Qt
+    // counts a string in, on a small box of each kind: a character past the
+    // basic plane takes two, a Windows-1251 letter one, a byte no page reads
+    // its mark. Offsets are counted from each line's start, not from the
+    // text's (which cost seconds a key in a big box).
+    void screenReadersAndInputMethodsCountAsQtDoes_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<bool>("byLine");
+        QTest::addColumn<int>("page");
+        QTest::newRow("UTF-8, past the basic plane")
+            << QByteArray("a\xF0\x9F\x98\x80\xD0\xB1 x\r\n") << QByteArray("\xF0\x9D\x84\x9Ey@b.ru\r\n") << false
+            << int(velquor::CodePage::Utf8);
+        QTest::newRow("Windows-1251") << QByteArray("\xC8\xE2\xE0\xED \r\n") << QByteArray("ab\xFF\r\n") << false
+                                      << int(velquor::CodePage::Windows1251);
+        QTest::newRow("a byte no page reads")
+            << QByteArray("a\xFF\xFE\r\n") << QByteArray("\xD0\xB1\r\n") << false << int(velquor::CodePage::Utf8);
+        QTest::newRow("lines in their own pages")
+            << QByteArray("\xF0\x9F\x98\x80\xD0\xB1\r\n") << QByteArray("\xC8\xE2\xE0\xED\r\n") << true
+            << int(velquor::CodePage::Windows1251);
+    }
+    void screenReadersAndInputMethodsCountAsQtDoes()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(bool, byLine);
+        QFETCH(int, page);
+        const std::string firstLine = first.toStdString();
+        const std::string secondLine = second.toStdString();
+        const std::string_view lines[] = {firstLine, secondLine};
+        if (byLine)
+            memo->SetBytesByLine(lines, static_cast<velquor::CodePage>(page));
+        else
+            memo->SetBytes(lines, static_cast<velquor::CodePage>(page));
+        const QString shown = memo->text();
+        const qsizetype secondStart = shown.indexOf(QLatin1Char('\n')) + 1;
+        const EditorCalls send(*memo);
+        const auto caret = [&] { return send(QsciScintilla::SCI_GETCURRENTPOS); };
+        const auto bytesBefore = [&](qsizetype offset) {
+            return static_cast<std::intptr_t>(shown.left(offset).toUtf8().size());
+        };
+
+        QAccessible::setActive(true);
+        QAccessibleInterface* listened = QAccessible::queryAccessibleInterface(memo.get());
+        QAccessibleTextInterface* text = listened ? listened->textInterface() : nullptr;
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), shown.size());
+        for (qsizetype offset = 0; offset <= shown.size(); ++offset) {
+            if (offset > 0 && shown.at(offset - 1).isHighSurrogate())
+                continue;  // no place for a caret
+            text->setCursorPosition(static_cast<int>(offset));
+            QCOMPARE(caret(), bytesBefore(offset));
+            memo->repaint();  // where a screen reader is told the caret moved
+            QCOMPARE(text->cursorPosition(), offset);
+            if (offset < shown.size()) {
+                int start = 0;
+                int end = 0;
+                const QString line =
+                    text->textAtOffset(static_cast<int>(offset), QAccessible::LineBoundary, &start, &end);
+                QCOMPARE(line, shown.mid(start, end - start));
+                QCOMPARE(start, offset < secondStart ? 0 : secondStart);
+            }
+        }
+        QCOMPARE(text->text(static_cast<int>(secondStart), static_cast<int>(shown.size())), shown.mid(secondStart));
+        QAccessible::setActive(false);
+
+        // An input method asks about the caret's line, not all the text:
+        // a selection from after its first character to its end.
+        const qsizetype anchor = secondStart + (shown.at(secondStart).isHighSurrogate() ? 2 : 1);
+        const qsizetype end = shown.size() - 2;
+        send(QsciScintilla::SCI_SETSEL, bytesBefore(anchor), bytesBefore(end));
+        QWidget& box = *memo;
+        QCOMPARE(box.inputMethodQuery(Qt::ImSurroundingText).toString(), shown.mid(secondStart, end - secondStart));
+        QCOMPARE(box.inputMethodQuery(Qt::ImAnchorPosition).toInt(), anchor - secondStart);
+        QCOMPARE(box.inputMethodQuery(Qt::ImCursorPosition).toInt(), end - secondStart);
+        QCOMPARE(box.inputMethodQuery(Qt::ImCurrentSelection).toString(), shown.mid(anchor, end - anchor));
+    }
+
     void boxLooksLikeAPlainEdit()
     {
         QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
