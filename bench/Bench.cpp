@@ -490,6 +490,8 @@ int wrappedKeys(const Options& options)
     box.resize(337, 129);
     box.show();
     QApplication::processEvents();
+    if (options.listened)
+        QAccessible::setActive(true);
     fillWrapped(box, pick);
     const bool wrapped = box.wrapMode() != QsciScintilla::WrapNone;
     std::printf("%llu lines, %.1f MB in Windows-1251, word wrap %s\n\n", static_cast<unsigned long long>(options.lines),
@@ -500,11 +502,10 @@ int wrappedKeys(const Options& options)
     const auto length = [&] { return send(QsciScintilla::SCI_GETLENGTH); };
     const auto caret = [&] { return send(QsciScintilla::SCI_GETCURRENTPOS); };
     bool right = true;
-    // As a screen reader has it: accessibility on, the box's accessible
-    // made by the reader's first question.
+    // As a screen reader has it: accessibility on (since before the fill),
+    // the box's accessible made by the reader's first question.
     QAccessibleTextInterface* listening = nullptr;
     if (options.listened) {
-        QAccessible::setActive(true);
         if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box))
             listening = accessible->textInterface();
         std::printf("a screen reader listens: %s\n\n", listening ? "yes" : "NO");

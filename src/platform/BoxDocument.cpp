@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/BoxText.h"
 #include "platform/ByteMarks.h"
+#include "platform/EditorAccessibility.h"
 #include "platform/EditorIdleWork.h"
 #include "platform/EditorMemory.h"
 #include "platform/LongWork.h"
@@ -89,6 +90,12 @@ void BoxDocument::startDocument()
         throw std::bad_alloc();
     call_.setDocument(document);
     call_.release(document);
+    // A screen reader's offsets come from the index of each line's start in
+    // its units: kept up as the text goes in, under the fill's bar, rather
+    // than made at the reader's first question, which held the window for
+    // seconds in a box of millions of lines.
+    if (EditorAccessibility::listened())
+        call_(Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
     applyDocumentSettings();
 }
 

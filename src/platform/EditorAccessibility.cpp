@@ -10,13 +10,13 @@
 namespace {
 
 // As the platform last told: whether some assistive technology listens.
-bool listened = false;
+bool someoneListens = false;
 
 // Qt asks the factory put in last first.
 QAccessibleInterface* plainWhileNobodyListens(const QString&, QObject* object)
 {
     auto* editor = qobject_cast<QsciScintillaBase*>(object);
-    if (!editor || listened)
+    if (!editor || someoneListens)
         return nullptr;
     return new QAccessibleWidget(editor, QAccessible::EditableText);
 }
@@ -25,7 +25,7 @@ class DropPlainOnesWhenListened : public QAccessible::ActivationObserver {
 public:
     void accessibilityActiveChanged(bool active) override
     {
-        listened = active;
+        someoneListens = active;
         if (!active)
             return;
         for (QWidget* widget : QApplication::allWidgets())
@@ -43,8 +43,10 @@ void EditorAccessibility::install()
     if (installed)
         return;
     installed = true;
-    listened = QAccessible::isActive();
+    someoneListens = QAccessible::isActive();
     QAccessible::installFactory(plainWhileNobodyListens);
     static DropPlainOnesWhenListened observer;
     QAccessible::installActivationObserver(&observer);
 }
+
+bool EditorAccessibility::listened() { return someoneListens; }
