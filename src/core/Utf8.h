@@ -58,6 +58,10 @@ inline bool isForeignToLists(char32_t c, char32_t previous)
     // decomposed "й".
     if (c >= 0x0300 && c <= 0x036F)
         return previous < 0x0400 || previous > 0x045F;
+    // Arabic-Indic digits are figures, which any list may quote ("Східні
+    // арабські (٣ ,٢ ,١ ...)"), not a script's letters.
+    if ((c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9))
+        return false;
     return (c >= 0x0250 && c <= 0x02AF)     // IPA
            || (c >= 0x0370 && c <= 0x03FF)  // Greek
            || (c >= 0x0460 && c <= 0x048F)  // old Cyrillic

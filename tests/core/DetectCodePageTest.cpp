@@ -265,12 +265,17 @@ TEST(DetectCodePage, ALineIsUtf8AsAListOfItIs)
         {"Windows-1251", in(CodePage::Windows1251, "Иванов Иван <ivanov@mail.ru>"), false},
         {"DOS 866 that is UTF-8 by chance", in(CodePage::Dos866, "чоктав"), false},
         {"Chinese in UTF-8", "王伟 <wang@163.com>", true},
+        {"Ukrainian with Arabic-Indic digits", "Східні арабські (٣ ,٢ ,١ ...)", true},
+        {"Arabic-Indic digits alone", "١٢٣", true},
         {"ASCII", "ivanov@mail.ru", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(velquor::readsAsUtf8Line(c.line), c.utf8);
         EXPECT_EQ(velquor::detectCodePage(c.line + "\n") == CodePage::Utf8, c.utf8);
+        // Read line by line, whatever the list's page.
+        for (const CodePage prior : {CodePage::Windows1251, CodePage::Koi8R, CodePage::Windows1252})
+            EXPECT_EQ(velquor::linePage(c.line, prior) == CodePage::Utf8, c.utf8) << velquor::codePageName(prior);
     }
 }
 
