@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "velquor/ShownText.h"
 
+#include "LineSample.h"
 #include "Parallel.h"
 #include "PiecePipeline.h"
 #include "TranscodeInto.h"
+#include "velquor/DetectCodePage.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 
@@ -169,6 +172,26 @@ CodePage ShownText::pageAt(TextPlace place) const
 }
 
 CodePage ShownText::typingPage(TextPlace place) const { return reading_.byLine ? pageAt(place) : reading_.codePage; }
+
+std::vector<CodePage> ShownText::pagesByLine(std::string_view text, CodePage prior) const
+{
+    if (reading_.byLine)
+        return legacyPages();
+    // As many lines as the judge of a list reads: a menu opens at once on a
+    // box of any size.
+    constexpr std::size_t sampled = std::size_t(256) << 10;
+    std::array<bool, allCodePages.size()> met{};
+    detail::sampleLinesWithHighBytes(text, sampled, [&](std::string_view line) {
+        const CodePage page = linePage(bytes(line).view(), prior);
+        met[static_cast<std::size_t>(std::find(allCodePages.begin(), allCodePages.end(), page)
+                                     - allCodePages.begin())] = true;
+    });
+    std::vector<CodePage> pages;
+    for (std::size_t i = 0; i < allCodePages.size(); ++i)
+        if (met[i] && allCodePages[i] != CodePage::Utf8)
+            pages.push_back(allCodePages[i]);
+    return pages;
+}
 
 std::vector<PageStretch> ShownText::stretches() const
 {

@@ -445,9 +445,11 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
     }
     // Line by line: UTF-8 lines, and each other line in its own page, the
     // page the box was last read in deciding in doubt. Named by the pages
-    // the box holds, or, until it holds any, by that page.
+    // the box's lines would be shown in (a Windows-1251 line shown in
+    // Windows-1252 reads as Windows-1251 on its own), or, where no line
+    // would be in any, by that page.
     const velquor::CodePage legacy = codePage() != velquor::CodePage::Utf8 ? codePage() : document_->lastLegacyPage();
-    std::vector<velquor::CodePage> held = document_->legacyPages();
+    std::vector<velquor::CodePage> held = document_->pagesByLine(legacy);
     if (held.empty())
         held.push_back(legacy);
     QAction* byLine = pages->addAction(QString::fromStdString(velquor::mixedReadingName(held)));

@@ -143,6 +143,41 @@ private slots:
         QCOMPARE(boxBytes(), ivanov1251 + "\r\n");
     }
 
+    // The line-by-line item is named by the pages the box's lines would be
+    // shown in: a Windows-1251 line shown in Windows-1252 reads as
+    // Windows-1251 on its own letters.
+    void theLineByLineItemNamesWhatItShows_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<CodePage>("shownIn");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("shown");
+        const QByteArray cyrillic = QByteArray::fromStdString(ivanov1251 + " \xC8\xE2\xE0\xED <ivanov@mail.ru>\r\n");
+        QTest::newRow("Windows-1251 lines shown in Windows-1252")
+            << cyrillic << CodePage::Windows1252 << QStringLiteral("UTF-8 + Windows-1251")
+            << QStringLiteral("Иванов Иван <ivanov@mail.ru>\r\n");
+        QTest::newRow("German lines shown in Windows-1252")
+            << QByteArray("M\xFCller Stra\xDF"
+                          "e <mueller@gmx.de>\r\n")
+            << CodePage::Windows1252 << QStringLiteral("UTF-8 + Windows-1252")
+            << QStringLiteral("Müller Straße <mueller@gmx.de>\r\n");
+    }
+    void theLineByLineItemNamesWhatItShows()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(CodePage, shownIn);
+        QFETCH(QString, item);
+        QFETCH(QString, shown);
+        box()->SetBytes(bytes.toStdString(), shownIn);
+        QMenu* pages = codePageMenu();
+        QVERIFY(pages);
+        QCOMPARE(pages->actions().last()->text(), item);
+        pages->actions().last()->trigger();
+        QTRY_VERIFY(box()->readByLine());
+        QCOMPARE(boxBytes(), bytes.toStdString());
+        QCOMPARE(box()->text(), shown);
+    }
+
     void theBoxMenuChoosesTheCodePage()
     {
         box()->SetBytes(ivanov1251, CodePage::Windows1251);

@@ -63,6 +63,10 @@ public:
     // Read line by line, the legacy pages the text holds, in the order of
     // allCodePages; else none.
     std::vector<CodePage> legacyPages() const { return legacy_.pages(); }
+    // The legacy pages text's lines would be shown in, read line by line with
+    // prior deciding in doubt, in the order of allCodePages: read so already,
+    // the pages it holds; else as the lines of a sample of it read.
+    std::vector<CodePage> pagesByLine(std::string_view text, CodePage prior) const;
     // Offered for reading line by line a text shown in UTF-8: the legacy page
     // shown last, the commonest one until then.
     CodePage lastLegacyPage() const { return lastLegacyPage_; }

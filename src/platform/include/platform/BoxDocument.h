@@ -67,6 +67,12 @@ public:
     // Read line by line, the legacy pages the text holds; the one shown last.
     std::vector<velquor::CodePage> legacyPages() const { return shown_.legacyPages(); }
     velquor::CodePage lastLegacyPage() const { return shown_.lastLegacyPage(); }
+    // The legacy pages the text would be shown in, read line by line with
+    // prior deciding in doubt (velquor::ShownText::pagesByLine).
+    std::vector<velquor::CodePage> pagesByLine(velquor::CodePage prior)
+    {
+        return shown_.pagesByLine(displayed(), prior);
+    }
 
     // The code page typed text is stored in: the box's, or, read line by
     // line, that of the line the selection starts in.
