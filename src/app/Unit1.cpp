@@ -106,7 +106,12 @@ void TForm1::XPButton2Click(QObject*)
     // A cancelled pick leaves the box empty, in the list's reading.
     Memo1->SetBytes({}, job.reading());
     velquor::PickedLines picked;
+    // One bar for the search and the fill of its result, which in a big
+    // result takes the longer.
+    constexpr double searchShare = 0.25;
+    work.setStage(0, searchShare);
     work.run([&](velquor::Progress& progress) { picked = job.run(&progress); });
+    work.setStage(searchShare, 1);
     const auto step = [&](std::size_t done, std::size_t total) {
         work.step(static_cast<double>(done) / static_cast<double>(total));
     };

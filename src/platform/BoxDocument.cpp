@@ -19,6 +19,7 @@
 
 #include <QPointer>
 #include <QScopeGuard>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdint>
@@ -172,11 +173,16 @@ void BoxDocument::SetBytes(std::span<const std::string_view> parts, velquor::Rea
 void BoxDocument::fill(const FillFeed& feed, velquor::Reading reading)
 {
     shown_.start(reading);  // first: a new document names its marks for its code page
+    // The text going in is shown once it is in, and wrapped as it will stay:
+    // painted meanwhile (the window paints during long work), it showed
+    // unwrapped under the bar, its lines running off the box.
+    QWidget* const view = editor_.viewport();
+    const bool painting = view->updatesEnabled();
+    view->setUpdatesEnabled(false);
+    const auto paintAgain = qScopeGuard([view, painting] { view->setUpdatesEnabled(painting); });
     startDocument();
-    // The editor library tells every insertion to screen readers by
-    // converting the inserted text whole and counting the characters
-    // before it from the start: quadratic over the pieces, and its
-    // counts break past 2 GB. Nobody needs to hear the fill.
+    // The editor library tells a screen reader of every insertion with its
+    // text: nobody needs to hear the fill, piece by piece.
     call_(Sci::SCI_SETMODEVENTMASK, 0);
     // Wrapping while the text goes in costs far more than wrapping it
     // once afterwards, and a pick is not something to undo keystroke-wise.
@@ -209,21 +215,11 @@ void BoxDocument::fill(const FillFeed& feed, velquor::Reading reading)
 
 void BoxDocument::reportEditsToScreenReaders()
 {
-    // Each reported edit costs a count of every character before it: in a
-    // big box that would hold up every keystroke, so there only the caret
-    // and the selection are reported.
-    constexpr std::intptr_t bigText = std::intptr_t(16) << 20;
-    const bool big = call_(Sci::SCI_GETLENGTH) > bigText;
-    const long all = Sci::SC_MODEVENTMASKALL;
-    const long textEdits =
-        Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT | Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE;
-    // An edit's kind is told by its flags, which alone would let every edit through.
-    const long performed = Sci::SC_PERFORMED_USER | Sci::SC_PERFORMED_UNDO | Sci::SC_PERFORMED_REDO
-                           | Sci::SC_MULTISTEPUNDOREDO | Sci::SC_LASTSTEPINUNDOREDO | Sci::SC_MULTILINEUNDOREDO
-                           | Sci::SC_STARTACTION;
-    // The model of the text and the wrap's watch follow every edit whatever
-    // the mask (SCN_TEXTEDITED).
-    call_(Sci::SCI_SETMODEVENTMASK, big ? all & ~textEdits & ~performed : all);
+    // Each edit costs a screen reader's offsets a look-up of its line, in a
+    // box of any size, and nothing while none listens. The model of the text
+    // and the wrap's watch follow every edit whatever the mask
+    // (SCN_TEXTEDITED).
+    call_(Sci::SCI_SETMODEVENTMASK, Sci::SC_MODEVENTMASKALL);
 }
 
 std::string_view BoxDocument::displayed()

@@ -111,7 +111,13 @@ void LongWork::showBar(double fraction)
         bar_->show();
         bar_->raise();
     }
-    bar_->setValue(static_cast<int>(fraction * 1000));
+    bar_->setValue(static_cast<int>((stageFrom_ + (stageTo_ - stageFrom_) * fraction) * 1000));
+}
+
+void LongWork::setStage(double from, double to)
+{
+    stageFrom_ = from;
+    stageTo_ = to;
 }
 
 void LongWork::run(const std::function<void(velquor::Progress&)>& job)

@@ -149,12 +149,19 @@ public:
     int ticksBeforeBar = 0;
     bool barSeen = false;
     bool barOverBox = false;
+    // Whether the bar ever went back (one bar from 0 to 100 % for all the
+    // work's stages), and how often the box was painted while work on the
+    // window's thread was held, its new text half in.
+    bool barWentBack = false;
+    int boxPaintsWhileHeld = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && watched->objectName() == QStringLiteral("longWorkBar"))
             ++barPaints_;
+        if (event->type() == QEvent::Paint && watched == form_.Memo1->viewport() && holdCalls > 0)
+            ++boxPaintsWhileHeld;
         return false;
     }
 
@@ -168,6 +175,8 @@ private:
         }
         barSeen = true;
         barOverBox = form_.Memo1->geometry().contains(bar->geometry());
+        barWentBack = barWentBack || bar->value() < lastValue_;
+        lastValue_ = bar->value();
         if (barPaints_ > 0 && !escapePressed && (press_ == AtOnce || holdCalls > 0)) {
             escapePressed = true;
             pressEscapeOn(form_.Memo1);
@@ -178,6 +187,7 @@ private:
     Press press_;
     QTimer ticker_;
     int barPaints_ = 0;
+    int lastValue_ = 0;
 };
 
 }  // namespace
@@ -436,6 +446,9 @@ private slots:
         }
         QVERIFY2(watch->barSeen, "the work ended before the bar was due");
         QVERIFY(watch->barOverBox);
+        QVERIFY(!watch->barWentBack);
+        // The new text is shown once it is in and wrapped, not piece by piece.
+        QCOMPARE(watch->boxPaintsWhileHeld, 0);
         // A loaded machine delays the ticks; a frozen loop has none at all.
         QVERIFY2(
             watch->ticksBeforeBar >= 2,

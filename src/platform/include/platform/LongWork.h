@@ -39,6 +39,11 @@ public:
     // back what stopped work had changed): never throws.
     void showProgress(double fraction);
 
+    // Work in stages (a search, then the fill of its result) shows one bar
+    // from 0 to 100 %: from now on, how far the work has come (0 to 1) is
+    // shown between from and to.
+    void setStage(double from, double to);
+
     // The bar, once shown; for tests.
     QProgressBar* bar() const { return bar_; }
 
@@ -66,4 +71,6 @@ private:
     QElapsedTimer clock_;
     bool closeAsked_ = false;
     int steps_ = 0;
+    double stageFrom_ = 0;
+    double stageTo_ = 1;
 };
