@@ -139,9 +139,13 @@ void BoxDocument::SetBytes(std::span<const std::string_view> parts, velquor::Rea
         // Parts end at line ends, so one that ends in CR and one that starts
         // with LF are no CR LF split in two, or at worst a line too many.
         std::size_t lines = 1;
-        for (const std::string_view part : parts) {
-            capacity += velquor::shownSizeHint(part, reading);
-            lines += velquor::countLineEnds(part);
+        // Through the pieces, the window ticking between them: the whole of
+        // a big text takes half a second to go through.
+        for (const std::string_view piece : pieces) {
+            capacity += velquor::shownSizeHint(piece, reading);
+            lines += velquor::countLineEnds(piece);
+            if (progress && total > 0)
+                progress(0, total);
         }
         makeRoom(capacity, lines);
     };
