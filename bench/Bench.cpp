@@ -592,6 +592,18 @@ int wrappedKeys(const Options& options)
     box.Clear();
     std::printf("| %-34s | %9.3f |\n", "the show of the same text",
                 seconds([&] { fillWrapped(box, pick); }) - (EditorIdleWork::afterUseMs + 500) / 1000.0);
+    // The show as long work has it, the window's events let through between
+    // its pieces: the longest the window went without a tick, to its paint.
+    box.Clear();
+    QApplication::processEvents();
+    const KeyCost shown = keyCost(
+        box,
+        [&] {
+            box.SetBytes(pick, velquor::CodePage::Windows1251,
+                         [](std::size_t, std::size_t) { QApplication::processEvents(); });
+        },
+        0.1);
+    std::printf("| %-34s | %9.3f | %9.3f |\n", "the show, the window ticking", shown.seconds, shown.longestGap);
     std::printf("\ncaret where each key put it: %s\n", right ? "yes" : "NO");
     return right ? 0 : 1;
 }

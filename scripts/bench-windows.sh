@@ -42,9 +42,11 @@ winpath() { WINEPREFIX=${VELQUOR_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vel
 results=$(mktemp)
 trap 'rm -f "$results" "$tmp/velquor-steps-out-linux.txt" "$tmp/velquor-steps-out-windows.txt" "$tmp/velquor-steps-out-floor.txt"' EXIT
 for ((round = 1; round <= rounds; round++)); do
-    "$linux" "$list" "$tmp/velquor-steps-out-linux.txt" --repeat 1 | sed -n 's/^step /linux /p' >>"$results"
+    # Each a median of three runs within the round: a step's first run pays
+    # for what later ones find ready (a thread's start, fresh memory).
+    "$linux" "$list" "$tmp/velquor-steps-out-linux.txt" --repeat 3 | sed -n 's/^step /linux /p' >>"$results"
     VELQUOR_WINE_TIMEOUT=900 "$root/scripts/wine-run.sh" "$windows" "$(winpath "$list")" "$(winpath "$tmp/velquor-steps-out-windows.txt")" \
-        --repeat 1 | tr -d '\r' | sed -n 's/^step /windows /p' >>"$results"
+        --repeat 3 | tr -d '\r' | sed -n 's/^step /windows /p' >>"$results"
     VELQUOR_WINE_TIMEOUT=900 "$root/scripts/wine-run.sh" "$floor" "$(winpath "$list")" \
         "$(winpath "$tmp/velquor-steps-out-windows.txt")" "$(winpath "$tmp/velquor-steps-out-floor.txt")" \
         | tr -d '\r' | sed -n 's/^floor /floor /p' >>"$results"

@@ -11,10 +11,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +35,20 @@ std::wstring wide(const char* path)
     std::exit(1);
 }
 
+// Moves size bytes a gigabyte at a time at most, as ReadFile and WriteFile
+// take them: move(offset, want, moved) is one call.
+template <typename Move>
+void inChunks(ULONGLONG size, const char* what, Move move)
+{
+    for (ULONGLONG done = 0; done < size;) {
+        DWORD moved = 0;
+        const DWORD want = static_cast<DWORD>(size - done < (ULONGLONG(1) << 30) ? size - done : ULONGLONG(1) << 30);
+        if (!move(done, want, moved) || moved == 0)
+            fail(what);
+        done += moved;
+    }
+}
+
 // Fresh memory, as the open reads into: its pages are faulted in by the reads.
 char* readWhole(const char* path, ULONGLONG& size)
 {
@@ -46,13 +62,8 @@ char* readWhole(const char* path, ULONGLONG& size)
         static_cast<char*>(::VirtualAlloc(nullptr, size ? size : 1, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
     if (!bytes)
         fail("VirtualAlloc");
-    for (ULONGLONG done = 0; done < size;) {
-        DWORD got = 0;
-        const DWORD want = static_cast<DWORD>(size - done < (ULONGLONG(1) << 30) ? size - done : ULONGLONG(1) << 30);
-        if (!::ReadFile(file, bytes + done, want, &got, nullptr) || got == 0)
-            fail("ReadFile");
-        done += got;
-    }
+    inChunks(size, "ReadFile",
+             [&](ULONGLONG at, DWORD want, DWORD& got) { return ::ReadFile(file, bytes + at, want, &got, nullptr); });
     ::CloseHandle(file);
     return bytes;
 }
@@ -63,13 +74,8 @@ void writeWhole(const char* path, const char* bytes, ULONGLONG size)
         ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         fail("creating the output");
-    for (ULONGLONG done = 0; done < size;) {
-        DWORD put = 0;
-        const DWORD want = static_cast<DWORD>(size - done < (ULONGLONG(1) << 30) ? size - done : ULONGLONG(1) << 30);
-        if (!::WriteFile(file, bytes + done, want, &put, nullptr) || put == 0)
-            fail("WriteFile");
-        done += put;
-    }
+    inChunks(size, "WriteFile",
+             [&](ULONGLONG at, DWORD want, DWORD& put) { return ::WriteFile(file, bytes + at, want, &put, nullptr); });
     if (!::FlushFileBuffers(file))
         fail("FlushFileBuffers");
     ::CloseHandle(file);
@@ -83,6 +89,17 @@ double seconds(Work work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The median of runs runs of work, as the steps benchmark takes its figures.
+template <typename Work>
+double medianSeconds(int runs, Work work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(seconds(work));
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -91,13 +108,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: velquor_file_floor LIST SAVED OUT\n");
         return 2;
     }
-    ULONGLONG listSize = 0;
-    char* list = nullptr;
-    std::printf("floor open %.4f\n", seconds([&] { list = readWhole(argv[1], listSize); }));
-    ::VirtualFree(list, 0, MEM_RELEASE);
+    // The medians of three runs, as the steps benchmark's --repeat 3.
+    constexpr int runs = 3;
+    std::printf("floor open %.4f\n", medianSeconds(runs, [&] {
+                    ULONGLONG listSize = 0;
+                    ::VirtualFree(readWhole(argv[1], listSize), 0, MEM_RELEASE);
+                }));
     ULONGLONG savedSize = 0;
     char* saved = readWhole(argv[2], savedSize);
-    std::printf("floor save %.4f\n", seconds([&] { writeWhole(argv[3], saved, savedSize); }));
+    std::printf("floor save %.4f\n", medianSeconds(runs, [&] { writeWhole(argv[3], saved, savedSize); }));
     ::VirtualFree(saved, 0, MEM_RELEASE);
     return 0;
 }
