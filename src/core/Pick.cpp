@@ -24,6 +24,34 @@ bool canOccur(std::string_view fragment)
 // How much text is searched between two looks at the progress.
 constexpr std::size_t window = std::size_t(4) << 20;
 
+// Copies a picked line. Most lines of a list are a few dozen bytes, where a
+// call per line into the C library's memcpy costs more than the copy, and
+// more so with a C library that moves short runs a few bytes at a time (the
+// one a Windows build gets under wine does). Fixed-size moves compile to
+// plain loads and stores, and two that overlap cover every size in between.
+void copyLine(char* to, const char* from, std::size_t size)
+{
+    if (size > 64) {
+        std::memcpy(to, from, size);
+    } else if (size > 32) {
+        std::memcpy(to, from, 32);
+        std::memcpy(to + size - 32, from + size - 32, 32);
+    } else if (size > 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + size - 16, from + size - 16, 16);
+    } else if (size >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    }
+}
+
 // Finds one fragment.
 class OneFragment {
 public:
@@ -126,7 +154,7 @@ void pickRange(const char* const begin, const char* const end, Finder& finder, c
             const auto size = static_cast<std::size_t>(lineEnd - lineStart);
             if (!lineHolds || lineHolds(std::string_view(lineStart, size))) {
                 picked.reserveMore(size + writtenLineEnd.size());
-                std::memcpy(picked.end(), lineStart, size);
+                copyLine(picked.end(), lineStart, size);
                 std::memcpy(picked.end() + size, writtenLineEnd.data(), writtenLineEnd.size());
                 picked.commit(size + writtenLineEnd.size());
             }

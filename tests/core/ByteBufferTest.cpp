@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -60,6 +62,41 @@ TEST(ByteBuffer, clearKeepsTheBlockForWhatComesNext)
     buffer.append("next", 4);
     EXPECT_EQ(buffer.view(), "next");
     EXPECT_EQ(buffer.data(), block);
+}
+
+// Blocks given back may serve the next ones asked for (on Windows, where
+// fresh pages cost most, they are kept for that): on two threads at once,
+// buffers of many sizes are made, filled, held a while beside others and
+// given back, each holding only its own bytes to the end, and nothing asked
+// of one ever lands in another.
+TEST(ByteBuffer, BlocksGivenBackServeTheNextOnesWholeOnAnyThread)
+{
+    const auto churn = [](int thread, std::size_t& wrong) {
+        std::deque<std::pair<velquor::ByteBuffer, char>> held;
+        for (int round = 0; round < 60; ++round) {
+            const std::size_t size =
+                (std::size_t(1) << 20) * (1 + (round * 5 + thread) % 7) + std::size_t(round) * 4099;
+            const char mark = static_cast<char>(thread * 64 + round);
+            velquor::ByteBuffer buffer;
+            buffer.reserve(round % 2 ? size : size / 3);  // some grow into a bigger block
+            const std::string piece(size / 4 + 1, mark);
+            while (buffer.size() < size)
+                buffer.append(piece.data(), std::min(piece.size(), size - buffer.size()));
+            held.emplace_back(std::move(buffer), mark);
+            if (held.size() > 3) {
+                const auto& [old, oldMark] = held.front();
+                for (const char c : old.view())
+                    wrong += c != oldMark;
+                held.pop_front();
+            }
+        }
+    };
+    std::size_t wrong[2] = {0, 0};
+    std::thread other([&] { churn(1, wrong[1]); });
+    churn(0, wrong[0]);
+    other.join();
+    EXPECT_EQ(wrong[0], 0U);
+    EXPECT_EQ(wrong[1], 0U);
 }
 
 }  // namespace
