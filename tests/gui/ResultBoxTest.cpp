@@ -147,7 +147,8 @@ private slots:
         QAccessible::setActive(true);
         QAccessibleInterface* listened = QAccessible::queryAccessibleInterface(memo.get());
         QAccessibleTextInterface* text = listened ? listened->textInterface() : nullptr;
-        QVERIFY(text);
+        if (!text)
+            QFAIL("the box has no accessible text once a screen reader listens");
         QCOMPARE(text->characterCount(), shown.size());
         for (qsizetype offset = 0; offset <= shown.size(); ++offset) {
             if (offset > 0 && shown.at(offset - 1).isHighSurrogate())
