@@ -13,6 +13,23 @@ MovingStretches* PagedStretches::find(CodePage page)
     return nullptr;
 }
 
+std::vector<PageRun> RunCutter::next(std::size_t length)
+{
+    std::vector<PageRun> piece;
+    while (length > 0 && run_ < runs_.size()) {
+        const std::size_t taken = std::min(length, runs_[run_].length - used_);
+        if (taken > 0)
+            piece.push_back({taken, runs_[run_].page});
+        length -= taken;
+        used_ += taken;
+        if (used_ == runs_[run_].length) {
+            ++run_;
+            used_ = 0;
+        }
+    }
+    return piece;
+}
+
 void PieceStretches::assign(std::span<const PageStretch> stretches)
 {
     for (auto& [page, ofPage] : byPage_)

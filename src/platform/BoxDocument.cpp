@@ -406,6 +406,86 @@ void BoxDocument::checkRoomToInsert(const QByteArray& text, int copiesHeld) cons
     EditorMemory::checkRoomFor(lengthAfterInsert(text) + 2 + index + selected + size * (1 + copiesHeld));
 }
 
+void BoxDocument::replaceSelection(const QByteArray& text, std::optional<std::vector<velquor::PageRun>> pages)
+{
+    const velquor::CodePage page = typingPage();
+    if (text.size() <= static_cast<qsizetype>(fillPieceSize)) {
+        // Converted whole, and room made for it, before the box changes: a
+        // failure here leaves it as it was.
+        const QByteArray stored = pages ? text : boxtext::storable(text, page);
+        checkRoomToInsert(stored, 0);
+        call_(Sci::SCI_ALLOCATE, lengthAfterInsert(stored) + 2);
+        call_.throwOnFailure();
+        call_(Sci::SCI_BEGINUNDOACTION);
+        call_(Sci::SCI_REPLACESEL, 0, "");
+        if (pages)
+            shown_.pastingLines(std::move(*pages));
+        call_(Sci::SCI_ADDTEXT, stored.size(), stored.constData());
+        shown_.pasted();
+        call_(Sci::SCI_ENDUNDOACTION);
+        return;
+    }
+    // A big text is converted piece by piece as it goes in, the window
+    // ticking between: converting hundreds of megabytes whole held it for a
+    // second. Storing it never makes it longer, so the room it needs is
+    // known before it is converted.
+    checkRoomToInsert(text, 0);
+    call_(Sci::SCI_ALLOCATE, lengthAfterInsert(text) + 2);
+    call_.throwOnFailure();
+    std::optional<velquor::RunCutter> runs;
+    if (pages)
+        runs.emplace(std::move(*pages));
+    const Sci_Position anchor = call_(Sci::SCI_GETANCHOR);
+    const Sci_Position caret = call_(Sci::SCI_GETCURRENTPOS);
+    LongWork work(editor_.window(), &editor_);
+    // Shown once it is all in, as a fill is.
+    QWidget* const view = editor_.viewport();
+    const bool painting = view->updatesEnabled();
+    view->setUpdatesEnabled(false);
+    const auto paintAgain = qScopeGuard([view, painting] { view->setUpdatesEnabled(painting); });
+    const std::string_view whole(text.constData(), static_cast<std::size_t>(text.size()));
+    bool changed = false;  // the box, by this edit
+    call_(Sci::SCI_BEGINUNDOACTION);
+    try {
+        call_(Sci::SCI_REPLACESEL, 0, "");
+        call_.throwOnFailure();
+        changed = anchor != caret;
+        for (std::size_t at = 0; at < whole.size();) {
+            std::size_t end = std::min(whole.size(), at + fillPieceSize);
+            if (end < whole.size())
+                end = velquor::nextLineStart(whole, end);
+            const QByteArray piece = QByteArray::fromRawData(whole.data() + at, static_cast<qsizetype>(end - at));
+            const QByteArray stored = runs ? piece : boxtext::storable(piece, page);
+            // Each piece after the first starts a line, which the model of
+            // the text would give the page of the line it pushes on: it is
+            // in the page it was stored in, as the whole text in one edit.
+            if (runs)
+                shown_.pastingLines(runs->next(end - at));
+            else if (at > 0)
+                shown_.pastingLines({{static_cast<std::size_t>(stored.size()), page}});
+            call_(Sci::SCI_ADDTEXT, stored.size(), stored.constData());
+            call_.throwOnFailure();
+            changed = true;
+            at = end;
+            work.step(static_cast<double>(at) / static_cast<double>(whole.size()));
+        }
+    } catch (...) {
+        shown_.pasted();
+        call_(Sci::SCI_ENDUNDOACTION);
+        call_(Sci::SCI_SETSTATUS, Sci::SC_STATUS_OK);
+        // What went in is taken out again, and what it replaced put back,
+        // with nothing left to redo: as if the paste had never begun.
+        if (changed) {
+            call_(Sci::SCI_UNDO);
+            call_(Sci::SCI_DROPREDO);
+        }
+        call_(Sci::SCI_SETSEL, anchor, caret);
+        throw;
+    }
+    shown_.pasted();
+    call_(Sci::SCI_ENDUNDOACTION);
+}
+
 std::size_t BoxDocument::lengthAfterInsert(const QByteArray& text) const
 {
     return static_cast<std::size_t>(call_(Sci::SCI_GETLENGTH) - call_(Sci::SCI_GETSELECTIONEND)

@@ -268,20 +268,7 @@ bool TMemo::pasteBoxText()
     if (!own)
         return false;
     std::optional<std::vector<velquor::PageRun>> pages = linesAsCopied(*source, *own, call_(SCI_GETSELECTIONSTART));
-    // Converted whole, and room made for it, before the box changes: a
-    // failure here leaves it as it was.
-    const QByteArray text = pages ? *own : boxtext::storable(*own, document_->typingPage());
-    own.reset();
-    document_->checkRoomToInsert(text, 0);
-    call_(SCI_ALLOCATE, document_->lengthAfterInsert(text) + 2);
-    call_.throwOnFailure();
-    call_(SCI_BEGINUNDOACTION);
-    call_(SCI_REPLACESEL, 0, "");
-    if (pages)
-        document_->pastingLines(std::move(*pages));
-    call_(SCI_ADDTEXT, text.size(), text.constData());
-    document_->pasted();
-    call_(SCI_ENDUNDOACTION);
+    document_->replaceSelection(*own, std::move(pages));
     call_(SCI_SCROLLCARET);
     return true;
 }
@@ -417,9 +404,19 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
     // The editor's texts are the very ones of Qt's line edit, whose
     // translations come with Qt: the box speaks the desktop's language as
     // the fragment box does.
-    for (QAction* action : menu->actions())
-        if (!action->isSeparator())
-            action->setText(QCoreApplication::translate("QLineEdit", action->text().toUtf8().constData()));
+    const QString pasteText = QsciScintilla::tr("&Paste");
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        // A big paste is long work, which lets the window's events through,
+        // the menu's own deletion among them: it starts once the menu's
+        // handler has returned, as the code page switch below does.
+        if (action->text() == pasteText) {
+            disconnect(action, nullptr, this, nullptr);
+            connect(action, &QAction::triggered, this, &TMemo::paste, Qt::QueuedConnection);
+        }
+        action->setText(QCoreApplication::translate("QLineEdit", action->text().toUtf8().constData()));
+    }
     menu->addSeparator();
     // A switch is long work, which lets the window's events through while it
     // runs, the menu's own deletion among them: it must start once the

@@ -170,3 +170,32 @@ TEST(PagedStretches, PiecesPutAtTheEndJoinWhereTheyTouchInOnePage)
         EXPECT_EQ(box.stretches(), c.expected);
     }
 }
+
+// A paste put in piece by piece gives each piece the pages its bytes had in
+// the copy: a run cut anywhere, a piece over several runs, a piece past them.
+TEST(RunCutter, EachPieceGetsThePagesOfItsOwnBytes)
+{
+    using velquor::CodePage;
+    using velquor::PageRun;
+    const CodePage w = CodePage::Windows1251;
+    const CodePage u = CodePage::Utf8;
+    const struct {
+        const char* name;
+        std::vector<PageRun> runs;
+        std::vector<std::size_t> pieces;
+        std::vector<std::vector<PageRun>> expected;
+    } cases[] = {
+        {"pieces along the runs", {{4, w}, {6, u}}, {4, 6}, {{{4, w}}, {{6, u}}}},
+        {"a run cut in three", {{9, w}}, {2, 3, 4}, {{{2, w}}, {{3, w}}, {{4, w}}}},
+        {"a piece over several runs", {{2, w}, {3, u}, {4, w}}, {1, 7, 1}, {{{1, w}}, {{1, w}, {3, u}, {3, w}}, {{1, w}}}},
+        {"a piece past the runs' end", {{3, w}}, {2, 5, 1}, {{{2, w}}, {{1, w}}, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        velquor::RunCutter cutter(c.runs);
+        std::vector<std::vector<PageRun>> cut;
+        for (const std::size_t length : c.pieces)
+            cut.push_back(cutter.next(length));
+        EXPECT_EQ(cut, c.expected);
+    }
+}

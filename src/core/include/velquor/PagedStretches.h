@@ -24,6 +24,20 @@ struct PageRun {
     friend bool operator==(const PageRun&, const PageRun&) = default;
 };
 
+// Runs covering a text, handed out in order as the text is cut into
+// consecutive pieces: the runs of each piece, as if it had been copied alone.
+class RunCutter {
+public:
+    explicit RunCutter(std::vector<PageRun> runs) : runs_(std::move(runs)) {}
+    // The runs of the next length bytes; past the runs' end, none.
+    std::vector<PageRun> next(std::size_t length);
+
+private:
+    std::vector<PageRun> runs_;
+    std::size_t run_ = 0;   // the run the next piece starts in
+    std::size_t used_ = 0;  // of its bytes, by pieces before
+};
+
 // The stretches of a piece of text sorted out by page, as PagedStretches
 // keeps them: made where the piece is converted, on a worker, so that the
 // box's thread only copies them, where sorting out a big piece's hundred

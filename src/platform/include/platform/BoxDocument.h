@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,15 @@ public:
     }
     void pastingLines(std::vector<velquor::PageRun> runs) { shown_.pastingLines(std::move(runs)); }
     void pasted() { shown_.pasted(); }
+
+    // Puts text in over the selection, as the user's one edit: pages, when
+    // given, are those of text's whole lines, put in at a line's start
+    // (velquor::ShownText::pastingLines); else text goes in as typed text
+    // does, stored in the typing page (boxtext::storable). A big text goes
+    // in piece by piece between its lines, as long work over the box, which
+    // Esc stops; stopped, or without memory, the box and its undo are left
+    // as they were, and velquor::Cancelled or std::bad_alloc thrown.
+    void replaceSelection(const QByteArray& text, std::optional<std::vector<velquor::PageRun>> pages);
 
     // Throws std::bad_alloc unless the memory to put text in over the
     // selection can be had, with copiesHeld more copies of it held meanwhile.
