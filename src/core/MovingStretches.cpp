@@ -112,14 +112,53 @@ void MovingStretches::insert(std::size_t position, std::span<const Run> runs)
         length += run.length;
     if (length == 0)
         return;
-    // Everything from position on moves; the new text is then marked as it
-    // was given, whatever it fell into.
-    moveFrom(firstBoundFrom(position), length);
+    const std::size_t first = firstBoundFrom(position);
+    if (runs.size() == 1) {
+        // Everything from position on moves; the new text is then marked as
+        // it was given, whatever it fell into. Typing walks through no bound.
+        moveFrom(first, length);
+        fill(position, position + length, runs.front().marked);
+        return;
+    }
+    // Many runs (a paste of lines from several pages) are spliced in at
+    // once: filled run by run, each moved every bound after it, and a paste
+    // of a hundred thousand lines into a box of as many took minutes.
+    settle();
+    const bool before = first % 2 == 1;  // whether the text just before position is marked
+    // Room for the new text's bounds, at most one a run and one where it ends
+    // (in what reserve made), the bounds after it moved past that room once.
+    const std::size_t room = runs.size() + 1;
+    bounds_.insert(bounds_.begin() + static_cast<std::ptrdiff_t>(first), room, 0);
+    std::size_t write = first;
+    bool state = before;
+    // Marks or unmarks from at on; a bound where the last one lies cancels it.
+    const auto toggle = [&](std::size_t at) {
+        if (write > first && bounds_[write - 1] == at)
+            --write;
+        else
+            bounds_[write++] = at;
+        state = !state;
+    };
     std::size_t at = position;
     for (const Run& run : runs) {
-        fill(at, at + run.length, run.marked);
+        if (run.length == 0)
+            continue;
+        if (run.marked != state)
+            toggle(at);
         at += run.length;
     }
+    // The text that was at position goes on as it was.
+    if (state != before)
+        toggle(at);
+    std::size_t read = first + room;
+    const std::size_t end = bounds_.size();
+    if (read < end && bounds_[read] + length == at && write > first && bounds_[write - 1] == at) {
+        --write;
+        ++read;
+    }
+    for (; read < end; ++read)
+        bounds_[write++] = bounds_[read] + length;
+    bounds_.resize(write);
 }
 
 void MovingStretches::erase(std::size_t position, std::size_t length)

@@ -68,18 +68,22 @@ void PagedStretches::reserve(std::span<const PageRun> runs)
     // Each set may split around each run.
     for (auto& [page, marks] : byPage_)
         marks.reserve(runs.size() + 1);
+    scratch_.reserve(runs.size());
 }
 
 void PagedStretches::insert(std::size_t position, std::span<const PageRun> runs)
 {
-    // A run at a time, so that nothing is allocated here.
     for (auto& [page, marks] : byPage_) {
-        std::size_t at = position;
-        for (const PageRun& run : runs) {
-            const MovingStretches::Run one[] = {{run.length, run.page == page}};
-            marks.insert(at, one);
-            at += run.length;
+        if (runs.size() == 1) {
+            const MovingStretches::Run one[] = {{runs.front().length, runs.front().page == page}};
+            marks.insert(position, one);
+            continue;
         }
+        // In the room reserve made: nothing is allocated here.
+        scratch_.clear();
+        for (const PageRun& run : runs)
+            scratch_.push_back({run.length, run.page == page});
+        marks.insert(position, scratch_);
     }
 }
 

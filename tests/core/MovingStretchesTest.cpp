@@ -113,8 +113,9 @@ TEST(MovingStretches, LongRunsOfEditsMatchMarksKeptByteByByte)
             if (rng() % 2 || model.empty()) {
                 std::vector<MarkRun> runs;
                 std::string text;
-                for (unsigned n = 1 + rng() % 3; n > 0; --n) {
-                    const MarkRun run{1 + rng() % 4, rng() % 2 == 0};
+                // A paste of several lines, some of them empty, as well as typing.
+                for (unsigned n = 1 + rng() % 4; n > 0; --n) {
+                    const MarkRun run{rng() % 5, rng() % 2 == 0};
                     runs.push_back(run);
                     text += std::string(run.length, run.marked ? '#' : '.');
                 }
@@ -187,7 +188,10 @@ TEST(RunCutter, EachPieceGetsThePagesOfItsOwnBytes)
     } cases[] = {
         {"pieces along the runs", {{4, w}, {6, u}}, {4, 6}, {{{4, w}}, {{6, u}}}},
         {"a run cut in three", {{9, w}}, {2, 3, 4}, {{{2, w}}, {{3, w}}, {{4, w}}}},
-        {"a piece over several runs", {{2, w}, {3, u}, {4, w}}, {1, 7, 1}, {{{1, w}}, {{1, w}, {3, u}, {3, w}}, {{1, w}}}},
+        {"a piece over several runs",
+         {{2, w}, {3, u}, {4, w}},
+         {1, 7, 1},
+         {{{1, w}}, {{1, w}, {3, u}, {3, w}}, {{1, w}}}},
         {"a piece past the runs' end", {{3, w}}, {2, 5, 1}, {{{2, w}}, {{1, w}}, {}}},
     };
     for (const auto& c : cases) {

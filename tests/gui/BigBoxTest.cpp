@@ -278,7 +278,17 @@ private slots:
         memo->SetBytes(small, velquor::CodePage::Windows1251);
         QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
 
+        // The window's events go on between the paste's pieces: a timer due
+        // at every turn of the loop fires while it runs.
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start();
         QTest::keyClick(memo.get(), Qt::Key_V, Qt::ControlModifier);
+        const int ticksInPaste = ticks;
+        ticker.stop();
+        QVERIFY2(ticksInPaste > 2, qPrintable(QStringLiteral("%1 ticks while pasting").arg(ticksInPaste)));
         QCOMPARE(send(QsciScintilla::SCI_GETLINECOUNT), std::intptr_t(lines + 3));
         QVERIFY(caretSeen());
         // The box wraps its lines once it holds one wider than itself.

@@ -405,6 +405,7 @@ private slots:
         QTest::newRow("save") << "save";
         QTest::newRow("code page change") << "code page change";
         QTest::newRow("the fill of a pick") << "pick";
+        QTest::newRow("a paste of the box's own text") << "paste";
     }
     void longWorkShowsTheBarAndStopsOnEscape()
     {
@@ -434,6 +435,21 @@ private slots:
             watch = std::make_unique<BarWatch>(*form, BarWatch::AfterTheHold);
             const StepHeld held;
             QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, form->Memo1->SetCodePage(velquor::CodePage::Windows1251));
+        } else if (work == "paste") {
+            // A letter typed, the whole box copied and pasted at its end, the
+            // paste held after its first piece: stopped, the box holds what
+            // it held before the paste, the letter's edit is the one to undo
+            // and nothing is left to redo.
+            form->Memo1->SetBytes(lines, pageBefore);
+            QTest::keyClick(form->Memo1, Qt::Key_X);
+            kept = "x" + lines;
+            QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(form->Memo1, Qt::Key_C, Qt::ControlModifier);
+            QTest::keyClick(form->Memo1, Qt::Key_End, Qt::ControlModifier);
+            watch = std::make_unique<BarWatch>(*form, BarWatch::AfterTheHold);
+            const StepHeld held;
+            QTest::keyClick(form->Memo1, Qt::Key_V, Qt::ControlModifier);
+            QVERIFY(holdCalls > 0);
         } else {
             // Every line picked, and the fill held after its first piece:
             // the search was done, so the box is left empty.
@@ -461,6 +477,14 @@ private slots:
         QCOMPARE(form->Memo1->codePage(), pageBefore);
         QVERIFY(form->Memo1->Bytes().view() == kept);
         QVERIFY(form->isVisible());
+        if (work == "paste") {
+            const EditorCalls send(*form->Memo1);
+            QCOMPARE(send(QsciScintilla::SCI_GETCURRENTPOS), send(QsciScintilla::SCI_GETLENGTH));
+            QTest::keyClick(form->Memo1, Qt::Key_Y, Qt::ControlModifier);
+            QVERIFY(form->Memo1->Bytes().view() == kept);
+            QTest::keyClick(form->Memo1, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY(form->Memo1->Bytes().view() == lines);
+        }
     }
 
     void theBarOfASaveEndsAtItsEndWhateverTheBoxHolds_data()

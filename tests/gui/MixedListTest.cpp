@@ -94,6 +94,16 @@ void failTheUndoCopyOnce()
     throw std::bad_alloc();
 }
 
+// Set to make the editor's copy of a change's text for its undo fail after
+// so many more copies.
+int undoCopiesBeforeFailure = -1;
+void failTheUndoCopyLater()
+{
+    if (undoCopiesBeforeFailure < 0 || undoCopiesBeforeFailure-- > 0)
+        return;
+    throw std::bad_alloc();
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(std::vector<ListLine>)
@@ -350,6 +360,63 @@ private slots:
         QCOMPARE(boxBytes(), list);
         pressInBox({{Qt::Key_Y, Qt::ControlModifier}, {Qt::Key_Y, Qt::ControlModifier}});
         QCOMPARE(boxBytes(), next);
+    }
+
+    // A paste of megabytes of lines goes in piece by piece: put in at a
+    // line's start, each line keeps the page it had; put in within a line,
+    // all of it is typed text in that line's page, as one edit would have
+    // it; a piece that fails for memory takes the pieces before it out again.
+    // Undo and redo take the whole paste at once.
+    void aBigPasteGoesInPieceByPiece_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("whole lines at a line's start") << "line start";
+        QTest::newRow("into a Windows-1251 line") << "within a line";
+        QTest::newRow("failing for memory at its third piece") << "failing";
+    }
+    void aBigPasteGoesInPieceByPiece()
+    {
+        QFETCH(QString, where);
+        const std::vector<ListLine> lines =
+            namesList(150'000, [](int i) { return i % 2 ? CodePage::Windows1251 : CodePage::Utf8; });
+        const std::string pasted = bytesOf(lines);
+        const std::string list = fourLines + pasted;
+        const std::string_view parts[] = {list};
+        box()->SetBytesByLine(parts, CodePage::Windows1251);
+        box()->setFocus();
+        pressInBox({{Qt::Key_Down, Qt::NoModifier, 4}, {Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier}});
+        pressInBox({{Qt::Key_C, Qt::ControlModifier}});
+        QVERIFY(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")).size() > (6 << 20));
+        std::string expected = pasted + list;
+        MessageBoxWatcher boxes;
+        if (where == "within a line") {
+            // After "Иванова" in the Windows-1251 line.
+            pressInBox({{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_Down}, {Qt::Key_Right, Qt::NoModifier, 7}});
+            expected = list;
+            expected.insert(fourLines.find(anna1251) + 7, cp1251(lettersOf(lines, "")));
+            pressInBox({{Qt::Key_V, Qt::ControlModifier}});
+        } else if (where == "failing") {
+            expected = list;
+            pressInBox({{Qt::Key_Home, Qt::ControlModifier}});
+            undoCopiesBeforeFailure = 2;
+            Scintilla::SetUndoCopyFault(&failTheUndoCopyLater);
+            pressInBox({{Qt::Key_V, Qt::ControlModifier}});
+            Scintilla::SetUndoCopyFault(nullptr);
+            QCOMPARE(undoCopiesBeforeFailure, -1);
+            QTRY_COMPARE(boxes.shown, 1);
+            QCOMPARE(boxes.text, QStringLiteral("Out of memory."));
+        } else {
+            pressInBox({{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier}});
+        }
+        QVERIFY(boxBytes() == expected);
+        DialogAnswers dialogs;
+        const std::string saved = dir->file("saved.txt");
+        save(q(saved), dialogs);
+        QVERIFY(TempDir::read(saved) == expected);
+        pressInBox({{Qt::Key_Z, Qt::ControlModifier}});
+        QVERIFY(boxBytes() == list);
+        pressInBox({{Qt::Key_Y, Qt::ControlModifier}});
+        QVERIFY(boxBytes() == expected);
     }
 
     void copyAndPasteInsideTheBox()

@@ -82,6 +82,7 @@ public:
 private:
     MovingStretches* find(CodePage page);
     std::vector<std::pair<CodePage, MovingStretches>> byPage_;
+    std::vector<MovingStretches::Run> scratch_;  // the runs insert gives a page's marks
 };
 
 }  // namespace velquor
