@@ -438,7 +438,9 @@ void BoxDocument::replaceSelection(const QByteArray& text, std::optional<std::ve
     const Sci_Position anchor = call_(Sci::SCI_GETANCHOR);
     const Sci_Position caret = call_(Sci::SCI_GETCURRENTPOS);
     LongWork work(editor_.window(), &editor_);
-    // Shown once it is all in, as a fill is.
+    // Wrapped once it is all in, around the caret and then idly, as a fill's
+    // lines are; shown then too.
+    const EditorIdleWork::Held idle;
     QWidget* const view = editor_.viewport();
     const bool painting = view->updatesEnabled();
     view->setUpdatesEnabled(false);

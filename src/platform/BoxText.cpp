@@ -11,6 +11,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 
@@ -63,6 +66,37 @@ char32_t decode(const unsigned char* p, const unsigned char* end, int& length)
     for (int i = 1; i < length; ++i)
         c = (c << 6) | (p[i] & 0x3F);
     return c;
+}
+
+// Which of the characters of two bytes (as decode reads them) page
+// can store: most of a Cyrillic text, looked up rather than asked of the
+// page a character at a time, which held a paste of 400 MB for a second.
+const std::bitset<0x800>& twoByteCharacters(velquor::CodePage page)
+{
+    static const auto built = [] {
+        std::array<std::bitset<0x800>, velquor::allCodePages.size()> pages;
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            for (char32_t c = 0; c < 0x800; ++c)
+                pages[i][c] = velquor::canEncode(c, velquor::allCodePages[i]);
+        return pages;
+    }();
+    const auto at = std::find(velquor::allCodePages.begin(), velquor::allCodePages.end(), page);
+    return built[static_cast<std::size_t>(at - velquor::allCodePages.begin())];
+}
+
+// Past the ASCII characters at p, but NUL, eight at a time.
+const unsigned char* skipAscii(const unsigned char* p, const unsigned char* end)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    for (std::uint64_t word = 0; end - p >= 8; p += 8) {
+        std::memcpy(&word, p, sizeof word);
+        if ((word & highs) != 0 || ((word - ones) & ~word & highs) != 0)
+            break;
+    }
+    while (p < end && *p < 0x80 && *p != 0)
+        ++p;
+    return p;
 }
 
 const unsigned char* bytesOf(const QByteArray& text)
@@ -263,9 +297,10 @@ QByteArray storable(const QByteArray& utf8, velquor::CodePage page)
     QByteArray stored;
     bool changed = false;
     const unsigned char* copied = begin;
-    for (const unsigned char* p = begin; p < end;) {
-        if (*p < 0x80 && *p != 0) {
-            ++p;
+    const std::bitset<0x800>& twoBytes = twoByteCharacters(page);
+    for (const unsigned char* p = skipAscii(begin, end); p < end; p = skipAscii(p, end)) {
+        if (*p >= 0x80 && *p < 0xE0 && end - p >= 2 && twoBytes[((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu)]) {
+            p += 2;
             continue;
         }
         int length = 1;

@@ -9,6 +9,7 @@
 namespace {
 
 EditorIdleWork* watcher = nullptr;
+int holds = 0;  // EditorIdleWork::Held alive
 
 bool isUse(QEvent::Type type)
 {
@@ -62,11 +63,19 @@ EditorIdleWork* EditorIdleWork::installed() { return watcher; }
 
 bool EditorIdleWork::mayGoOn(QsciScintillaBase* editor)
 {
-    if (!watcher || watcher->sinceUse_.elapsed() <= afterUseMs)
+    if (!watcher || (holds == 0 && watcher->sinceUse_.elapsed() <= afterUseMs))
         return true;
     watcher->held_.emplace_back(editor);
     emit watcher->paused();
     return false;
+}
+
+EditorIdleWork::Held::Held() { ++holds; }
+
+EditorIdleWork::Held::~Held()
+{
+    if (--holds == 0)
+        noteUse();
 }
 
 void EditorIdleWork::resume()

@@ -132,6 +132,50 @@ private slots:
         QCOMPARE(boxBytes(), "\xC6x\x88?"s);
     }
 
+    // A copy of a UTF-8 box pasted into a box of another page keeps what
+    // that page has and stores '?' for the rest, a line or megabytes of it.
+    void theBoxsOwnCopyIsStoredInThePageItGoesInto_data()
+    {
+        QTest::addColumn<CodePage>("page");
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<std::string>("saved");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("letters among runs of ASCII longer than a word")
+            << CodePage::Windows1251 << QStringLiteral("address@mail.ru Жу ü-und-ß\r\n")
+            << "address@mail.ru \xC6\xF3 ?-und-?\r\n"s << 1;
+        QTest::newRow("Windows-1252 keeps ü and ß, not Ж")
+            << CodePage::Windows1252 << QStringLiteral("Müller Straße Ж\r\n")
+            << "M\xFCller Stra\xDF"
+               "e ?\r\n"s
+            << 1;
+        QTest::newRow("three and four bytes a character")
+            << CodePage::Koi8R << QStringLiteral("a€b😀c─\r\n") << "a?b?c\x80\r\n"s << 1;
+        QTest::newRow("megabytes of it, put in piece by piece")
+            << CodePage::Windows1251 << QStringLiteral("Жx€ü address@mail.ru\r\n") << "\xC6x\x88? address@mail.ru\r\n"s
+            << 200'000;
+    }
+    void theBoxsOwnCopyIsStoredInThePageItGoesInto()
+    {
+        QFETCH(CodePage, page);
+        QFETCH(QString, copied);
+        QFETCH(std::string, saved);
+        QFETCH(int, lines);
+        std::string text;
+        std::string expected;
+        for (int i = 0; i < lines; ++i) {
+            text += copied.toStdString();
+            expected += saved;
+        }
+        box()->SetBytes(text, CodePage::Utf8);
+        box()->setFocus();
+        pressInBox({{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_C, Qt::ControlModifier}});
+        box()->SetBytes("", page);
+        pressInBox({{Qt::Key_V, Qt::ControlModifier}});
+        QVERIFY(boxBytes() == expected);
+        QCOMPARE(QByteArray::fromStdString(boxBytes().substr(0, 64)).toHex(' '),
+                 QByteArray::fromStdString(expected.substr(0, 64)).toHex(' '));
+    }
+
     void anotherCodePageShowsTheSameBytesAsOtherLetters()
     {
         box()->SetBytes(ivanov1251 + "\r\n", CodePage::Windows1251);

@@ -26,6 +26,18 @@ public:
     // The watcher install made, if any.
     static EditorIdleWork* installed();
 
+    // While one lives, every editor's idle work waits, as long work puts in
+    // a big edit piece by piece and lets the window's events through: the
+    // idle work would lay out the lines of each piece between them, only to
+    // do it again for the next. Once the last is gone, that counts as a use.
+    class Held {
+    public:
+        Held();
+        ~Held();
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+    };
+
     // How long the idle work goes on after the last use.
     static constexpr int afterUseMs = 1000;
 
