@@ -406,6 +406,7 @@ private slots:
         QTest::newRow("code page change") << "code page change";
         QTest::newRow("the fill of a pick") << "pick";
         QTest::newRow("a paste of the box's own text") << "paste";
+        QTest::newRow("the same from the box's menu") << "menu paste";
     }
     void longWorkShowsTheBarAndStopsOnEscape()
     {
@@ -435,7 +436,7 @@ private slots:
             watch = std::make_unique<BarWatch>(*form, BarWatch::AfterTheHold);
             const StepHeld held;
             QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, form->Memo1->SetCodePage(velquor::CodePage::Windows1251));
-        } else if (work == "paste") {
+        } else if (work.endsWith("paste")) {
             // A letter typed, the whole box copied and pasted at its end, the
             // paste held after its first piece: stopped, the box holds what
             // it held before the paste, the letter's edit is the one to undo
@@ -448,7 +449,22 @@ private slots:
             QTest::keyClick(form->Memo1, Qt::Key_End, Qt::ControlModifier);
             watch = std::make_unique<BarWatch>(*form, BarWatch::AfterTheHold);
             const StepHeld held;
-            QTest::keyClick(form->Memo1, Qt::Key_V, Qt::ControlModifier);
+            if (work == "paste") {
+                QTest::keyClick(form->Memo1, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                // Chosen from the menu, the paste lets the window's events
+                // through once the menu, which deletes itself, is done.
+                QMenu* menu = openBoxMenu();
+                QVERIFY(menu);
+                const QString item = QCoreApplication::translate("QLineEdit", "&Paste");
+                const QList<QAction*> items = menu->actions();
+                const auto paste = std::find_if(items.begin(), items.end(),
+                                                [&](const QAction* action) { return action->text() == item; });
+                QVERIFY(paste != items.end());
+                menu->setActiveAction(*paste);
+                QTest::keyClick(menu, Qt::Key_Return);
+                QTRY_VERIFY(escapePressed);
+            }
             QVERIFY(holdCalls > 0);
         } else {
             // Every line picked, and the fill held after its first piece:
@@ -477,7 +493,7 @@ private slots:
         QCOMPARE(form->Memo1->codePage(), pageBefore);
         QVERIFY(form->Memo1->Bytes().view() == kept);
         QVERIFY(form->isVisible());
-        if (work == "paste") {
+        if (work.endsWith("paste")) {
             const EditorCalls send(*form->Memo1);
             QCOMPARE(send(QsciScintilla::SCI_GETCURRENTPOS), send(QsciScintilla::SCI_GETLENGTH));
             QTest::keyClick(form->Memo1, Qt::Key_Y, Qt::ControlModifier);
