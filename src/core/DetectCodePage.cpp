@@ -58,9 +58,14 @@ enum class Role : std::uint8_t {
     Foreign,   // an ASCII letter as a Cyrillic table sees it
 };
 
+// Where punctuation of running text stands against a word: before its
+// first letter, after its last, or either.
+enum Stands : std::uint8_t { nowhere = 0, beforeWord = 1, afterWord = 2, eitherSide = 3 };
+
 struct Reading {
     Role role = Role::Edge;
     std::uint8_t symbol = 0;  // in the letter-pair table; 0: a word's edge
+    Stands stands = nowhere;  // for a sign
 };
 
 using Readings = std::array<Reading, byteKinds>;
@@ -77,6 +82,28 @@ constexpr unsigned capitalAfterSmallCost = bits(12);
 constexpr unsigned boxRunCost = bits(1);
 constexpr unsigned boxTurnCost = bits(10);
 constexpr unsigned boxEdgeCost = bits(12);
+
+// Quotes, guillemets and the no-break space stand against a word's letters
+// ("«yes»", "„AUSFÜHREN“", "»Datei«", "l’archivio") as no other sign does: there
+// they end the word, as ASCII punctuation would, where another sign beside
+// a Latin letter is a letter of another page.
+Stands standsOf(char16_t c)
+{
+    switch (c) {
+    // clang-format off
+    case 0x00A0:                                         // the no-break space French sets in « » and before : ; ! ?
+    case 0x00AB: case 0x00BB: case 0x2039: case 0x203A:  // «» ‹›, and German's »« the other way
+    case 0x2018: case 0x2019: case 0x201C:               // ‘ ’ “: opening in English, closing in German
+        return eitherSide;
+    case 0x201A: case 0x201E:                            // ‚ „
+        return beforeWord;
+    case 0x201D: case 0x2026:                            // ” …
+        return afterWord;
+    default:
+        return nowhere;
+        // clang-format on
+    }
+}
 
 bool isSign(char16_t c)
 {
@@ -141,8 +168,10 @@ Readings readingsOf(const std::array<char16_t, 128>& upperHalf, const std::array
             r = {Role::Box, 0};
         else if (western && (c == 0x00A1 || c == 0x00BF))
             r = {Role::Edge, 0};  // Spanish "¿" and "¡" open a sentence as a space would
+        else if (isSign(c))
+            r = {Role::Sign, 0, standsOf(c)};
         else
-            r = {isSign(c) ? Role::Sign : Role::Odd, 0};
+            r = {Role::Odd, 0};
     }
     return readings;
 }
@@ -286,7 +315,10 @@ unsigned pairCostOf(unsigned first, unsigned second, const Readings& readings,
         else
             pairCost = other.symbol != 0 || other.role == Role::Foreign ? oddCost : boxEdgeCost;
     } else if ((xAscii && ySign) || (xSign && yAscii)) {
-        pairCost = signInLatinWordCost;
+        // Against a Latin word, as ASCII punctuation is, it costs nothing in
+        // any reading.
+        const bool standsThere = xAscii ? (y.stands & afterWord) != 0 : (x.stands & beforeWord) != 0;
+        pairCost = standsThere ? 0 : signInLatinWordCost;
     } else if (x.role == Role::Foreign || y.role == Role::Foreign) {
         if ((x.role == Role::Foreign && y.symbol) || (y.role == Role::Foreign && x.symbol))
             pairCost = mixedScriptCost;
