@@ -105,6 +105,10 @@ Stands standsOf(char16_t c)
     }
 }
 
+// KOI8's no-break space sits amid its box drawing, where Windows-1252 has
+// "š": between two Latin letters ("Starše") it is that letter, no space.
+Stands signStands(unsigned upperHalfIndex, char16_t c) { return upperHalfIndex == 0x9A - 0x80 ? nowhere : standsOf(c); }
+
 bool isSign(char16_t c)
 {
     switch (c) {
@@ -169,7 +173,7 @@ Readings readingsOf(const std::array<char16_t, 128>& upperHalf, const std::array
         else if (western && (c == 0x00A1 || c == 0x00BF))
             r = {Role::Edge, 0};  // Spanish "¿" and "¡" open a sentence as a space would
         else if (isSign(c))
-            r = {Role::Sign, 0, standsOf(c)};
+            r = {Role::Sign, 0, signStands(b, c)};
         else
             r = {Role::Odd, 0};
     }

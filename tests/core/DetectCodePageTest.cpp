@@ -301,6 +301,7 @@ TEST(DetectCodePage, ALineReadsInItsOwnPage)
         {"an Italian apostrophe", "Impossibile aprire l’archivio più recente", CodePage::Windows1252,
          CodePage::Windows1251},
         {"a Latin word in guillemets, alone", "«%s»", CodePage::Windows1251, CodePage::Windows1251},
+        {"a Czech name whose š is KOI8's no-break space", "Hašek", CodePage::Windows1252, CodePage::Koi8R},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
