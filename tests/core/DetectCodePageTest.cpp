@@ -290,6 +290,14 @@ TEST(DetectCodePage, ALineReadsInItsOwnPage)
         CodePage page;
         CodePage prior;
     } cases[] = {
+        // A common word the letter pairs alone took for another page's.
+        {"a lone conjunction in a Windows-1251 list", "чтобы", CodePage::Windows1251, CodePage::Windows1251},
+        {"a past tense in a Windows-1251 list", "был", CodePage::Windows1251, CodePage::Windows1251},
+        {"a negation among KOI8-U lines", "не", CodePage::Windows1251, CodePage::Koi8U},
+        {"a heading in capitals among KOI8-R lines", "ТАКЖЕ", CodePage::Windows1251, CodePage::Koi8R},
+        {"capitals in KOI8-R among Windows-1251 lines", "ВСЕ ЭТО", CodePage::Koi8R, CodePage::Windows1251},
+        {"a Ukrainian pronoun in KOI8-U", "його", CodePage::Koi8U, CodePage::Windows1251},
+        {"a Ukrainian pronoun in Windows-1251 among KOI8-U lines", "його", CodePage::Windows1251, CodePage::Koi8U},
         // Punctuation the page has, against Latin words, counts for a reading.
         {"a Windows-1251 prompt with Latin answers in guillemets", "[Нажмите «y» или «n»]:", CodePage::Windows1251,
          CodePage::Windows1251},
