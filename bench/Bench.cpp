@@ -7,9 +7,10 @@
 //   velquor_bench --whole-pick-gb 2.3     (a list whose every line is picked)
 //   velquor_bench --detection-only        (open and detection, names in each code page)
 //   velquor_bench --wrapped-keys --lines 4700000
+//                                         (keys in a box whose every line wraps)
 //   velquor_bench --judge-files LISTING   (each listed list's reading, as an open judges it;
 //                                          scripts/judge-accuracy.py makes the lists)
-//                                         (keys in a box whose every line wraps)
+//   velquor_bench --judge-lines LISTING   (the same, and the page the box shows each line in)
 
 #include "ListGenerator.h"
 
@@ -64,8 +65,9 @@ struct Options {
     double wholePickGb = 0;  // when set: only the big-result road
     bool detectionOnly = false;
     bool wrappedKeys = false;
-    bool listened = false;   // the wrapped keys with a screen reader's questions
-    std::string judgeFiles;  // when set: only the readings of the lists it names
+    bool listened = false;    // the wrapped keys with a screen reader's questions
+    std::string judgeFiles;   // when set: only the readings of the lists it names
+    bool judgeLines = false;  // and of each of their lines, as the box shows them
 };
 
 struct Timing {
@@ -705,10 +707,28 @@ bool reportNamedListDetection(const NamedListDetection& detection)
     return detection.allRight;
 }
 
+// The page the box shows each line of text in (LF ends a line), as a tab
+// and the pages' names, comma-separated: read line by line, each line's own
+// page with the list's as the prior; else the list's page for every line.
+void printLinePages(std::string_view text, const velquor::CodePageJudgement& judged)
+{
+    std::printf("\t");
+    const char* separator = "";
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        const velquor::CodePage page = judged.byLine ? velquor::linePage(line, *judged.byLine) : judged.page;
+        std::printf("%s%s", separator, velquor::codePageName(page));
+        separator = ",";
+        at = end + 1;
+    }
+}
+
 // Prints, for each list named in listing (one path a line), its path, the
 // name of the code page an open reads it in and 1 when it reads it line by
-// line, tab-separated: what scripts/judge-accuracy.py scores.
-int judgeFiles(const std::string& listing)
+// line, tab-separated, and with lineByLine the page of each of its lines
+// (printLinePages): what scripts/judge-accuracy.py scores.
+int judgeFiles(const std::string& listing, bool lineByLine)
 {
     std::ifstream paths(listing);
     std::string path;
@@ -717,8 +737,11 @@ int judgeFiles(const std::string& listing)
             continue;
         const velquor::SourceText list = velquor::SourceText::load(path);
         const velquor::CodePageJudgement judged = velquor::judgeCodePage(list.text());
-        std::printf("%s\t%s\t%d\n", path.c_str(), velquor::codePageName(judged.byLine.value_or(judged.page)),
+        std::printf("%s\t%s\t%d", path.c_str(), velquor::codePageName(judged.byLine.value_or(judged.page)),
                     judged.byLine ? 1 : 0);
+        if (lineByLine)
+            printLinePages(list.text(), judged);
+        std::printf("\n");
     }
     return paths.eof() ? 0 : 1;
 }
@@ -750,16 +773,20 @@ int main(int argc, char** argv)
             options.childRss = true;
         else if (arg == "--judge-files" && i + 1 < argc)
             options.judgeFiles = argv[++i];
-        else {
-            std::fprintf(stderr,
-                         "usage: %s [--lines N] [--repeat R] [--dir FOLDER] [--no-reference-box] [--whole-pick-gb GB] "
-                         "[--detection-only] [--wrapped-keys] [--listened] [--judge-files LISTING]\n",
-                         argv[0]);
+        else if (arg == "--judge-lines" && i + 1 < argc) {
+            options.judgeFiles = argv[++i];
+            options.judgeLines = true;
+        } else {
+            std::fprintf(
+                stderr,
+                "usage: %s [--lines N] [--repeat R] [--dir FOLDER] [--no-reference-box] [--whole-pick-gb GB] "
+                "[--detection-only] [--wrapped-keys] [--listened] [--judge-files LISTING] [--judge-lines LISTING]\n",
+                argv[0]);
             return 2;
         }
     }
     if (!options.judgeFiles.empty())
-        return judgeFiles(options.judgeFiles);
+        return judgeFiles(options.judgeFiles, options.judgeLines);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 

@@ -13,9 +13,18 @@ letters as the page it was written in (Russian in KOI8-U read as KOI8-R is
 right: the two differ only where Russian has no letters).
 
     scripts/judge-accuracy.py [BUILD_DIR] [--lists N] [--seed S]
+    scripts/judge-accuracy.py [BUILD_DIR] --by-line [--lists N] [--seed S]
 
 Prints a Markdown table of the share read right by page and length, and the
 misses (at most a few of each kind) on standard error.
+
+With --by-line, lists merged from several sources instead: lines of the same
+text in several pages shuffled into one list (MERGES), each list judged as an
+open does and each of its lines shown as the box shows it (line by line, the
+list's page deciding in doubt: velquor_bench --judge-lines). A line counts as
+right when it shows the letters it was written with; the table gives the
+share right by merge, the line's own page and its kind (one word, two or
+three words, a longer line), and the page each merged list was read in.
 """
 
 import argparse
@@ -41,6 +50,15 @@ LANGUAGES = [
     ("de", ["cp1252", "utf-8"]),
     ("es", ["cp1252", "utf-8"]),
 ]
+# (name, language of each page's lines, {page: share of the lines})
+MERGES = [
+    ("Windows-1251, 2 % UTF-8", {"cp1251": ("ru", 98), "utf-8": ("ru", 2)}),
+    ("thirds: UTF-8, Windows-1251, KOI8-R", {"utf-8": ("ru", 1), "cp1251": ("ru", 1), "koi8_r": ("ru", 1)}),
+    ("Ukrainian thirds: UTF-8, Windows-1251, KOI8-U", {"utf-8": ("uk", 1), "cp1251": ("uk", 1), "koi8_u": ("uk", 1)}),
+    ("UTF-8, Windows-1252, Windows-1251", {"utf-8": ("ru", 1), "cp1252": ("de fr it es", 1), "cp1251": ("ru", 1)}),
+    ("DOS 866, 10 % UTF-8", {"cp866": ("ru", 90), "utf-8": ("ru", 10)}),
+]
+LINE_KINDS = ["word", "2-3 words", "line"]
 LENGTHS = [("1 word", 0), ("1 line", 1), ("3 lines", 3), ("10 lines", 10), ("50 lines", 50)]
 # The judge's names for the pages.
 PAGE_NAMES = {
@@ -158,14 +176,134 @@ def read_as(data, page, by_line):
     return "\n".join(out)
 
 
+def run_judge(bench, texts, option):
+    """velquor_bench's answer (tab-separated fields) for each text, in order."""
+    with tempfile.TemporaryDirectory() as folder:
+        paths = []
+        for i, text in enumerate(texts):
+            path = os.path.join(folder, f"{i}.txt")
+            with open(path, "wb") as f:
+                f.write(text)
+            paths.append(path)
+        listing = os.path.join(folder, "lists")
+        with open(listing, "w") as f:
+            f.write("\n".join(paths) + "\n")
+        result = subprocess.run([str(bench), option, listing], capture_output=True, text=True, check=True,
+                                env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    answers = [line.split("\t") for line in result.stdout.splitlines() if "\t" in line]
+    assert len(answers) == len(texts), (len(answers), len(texts))
+    return answers
+
+
+def line_kind(line):
+    words = len(line.split())
+    return LINE_KINDS[0] if words <= 1 else LINE_KINDS[1] if words <= 3 else LINE_KINDS[2]
+
+
+def source_lines(languages, page, texts):
+    """The lines of the languages' text that the page holds, and one word of
+    each fifth of them as a line of its own, as lists of names hold words."""
+    out = []
+    for language in languages.split():
+        for run in texts(language):
+            for line in run:
+                if non_ascii(line) and fits(line, page):
+                    out.append(line)
+    words = []
+    for line in out[::5]:
+        for word in line.split():
+            word = word.strip(".,;:!?()\"'")
+            if non_ascii(word) and any(c.isalpha() for c in word):
+                words.append(word)
+                break
+    return out + words
+
+
+def merged_list(sources, merge, count, rng):
+    """count lines of merge's pages shuffled together: (page, text) each."""
+    weights = {page: share for page, (_, share) in merge.items()}
+    total = sum(weights.values())
+    lines = []
+    for page, share in weights.items():
+        lines += [(page, rng.choice(sources[page])) for _ in range(max(1, count * share // total))]
+    rng.shuffle(lines)
+    return lines
+
+
+def judge_merged(args, bench, rng):
+    cache = {}
+
+    def texts(language):
+        if language not in cache:
+            cache[language] = texts_of(language)
+        return cache[language]
+
+    lists = []  # (merge name, [(page, text)])
+    for name, merge in MERGES:
+        sources = {page: source_lines(languages, page, texts) for page, (languages, _) in merge.items()}
+        if not all(sources.values()):
+            print(f"no text for {name}", file=sys.stderr)
+            continue
+        for _ in range(args.lists):
+            lists.append((name, merged_list(sources, merge, args.lines, rng)))
+    answers = run_judge(bench, [b"".join(text.encode(page) + b"\n" for page, text in lines) for _, lines in lists],
+                        "--judge-lines")
+    right = {}
+    total = {}
+    list_pages = {}
+    misses = {}
+    for (name, lines), (_, judged, _, shown) in zip(lists, answers):
+        list_pages.setdefault(name, {}).setdefault(judged, 0)
+        list_pages[name][judged] += 1
+        shown = shown.split(",")
+        assert len(shown) == len(lines), (len(shown), len(lines))
+        for (page, text), shown_in in zip(lines, shown):
+            key = (name, page, line_kind(text))
+            ok = text.encode(page).decode(PAGE_NAMES[shown_in], "replace") == text
+            total[key] = total.get(key, 0) + 1
+            right[key] = right.get(key, 0) + ok
+            if not ok:
+                misses.setdefault((name, page, shown_in), []).append(text)
+
+    print("| merged list, line's page | " + " | ".join(LINE_KINDS) + " | all | list read in |")
+    print("|---|" + "---|" * (len(LINE_KINDS) + 2))
+    all_right = all_total = 0
+    for name, merge in MERGES:
+        for page in merge:
+            cells = []
+            page_right = page_total = 0
+            for kind in LINE_KINDS:
+                key = (name, page, kind)
+                n = total.get(key, 0)
+                cells.append(f"{100 * right.get(key, 0) / n:.1f} %" if n else "-")
+                page_right += right.get(key, 0)
+                page_total += n
+            all_right += page_right
+            all_total += page_total
+            cells.append(f"{100 * page_right / page_total:.1f} % ({page_total - page_right} wrong)" if page_total else "-")
+            read_in = ", ".join(f"{p} {n}" for p, n in sorted(list_pages.get(name, {}).items()))
+            print(f"| {name}, {page} | " + " | ".join(cells) + f" | {read_in} |")
+    print(f"\nshown right: {all_right} of {all_total} lines ({100 * all_right / max(1, all_total):.2f} %)")
+    for (name, page, shown_in), samples in sorted(misses.items()):
+        print(f"{name}: {page} shown as {shown_in}: {len(samples)}", file=sys.stderr)
+        for text in samples[:4]:
+            print("    " + text[:100], file=sys.stderr)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", nargs="?", default=str(Path(__file__).resolve().parent.parent / "build"))
-    parser.add_argument("--lists", type=int, default=100, help="lists of each language, page and length")
+    parser.add_argument("--lists", type=int, default=100,
+                        help="lists of each language, page and length (with --by-line: of each merge)")
     parser.add_argument("--seed", type=int, default=25)
+    parser.add_argument("--by-line", action="store_true", help="merged lists, judged line by line")
+    parser.add_argument("--lines", type=int, default=1000, help="with --by-line: lines in each merged list")
     args = parser.parse_args()
     bench = Path(args.build) / "bench" / "velquor_bench"
     rng = random.Random(args.seed)
+    if args.by_line:
+        judge_merged(args, bench, rng)
+        return
 
     cases = []  # (language, page, length name, bytes)
     for language, pages in LANGUAGES:
@@ -178,20 +316,7 @@ def main():
                 for text in cut_lists(runs, lines_each, page, args.lists, rng):
                     cases.append((language, page, name, text.encode(page)))
 
-    with tempfile.TemporaryDirectory() as folder:
-        paths = []
-        for i, case in enumerate(cases):
-            path = os.path.join(folder, f"{i}.txt")
-            with open(path, "wb") as f:
-                f.write(case[3])
-            paths.append(path)
-        listing = os.path.join(folder, "lists")
-        with open(listing, "w") as f:
-            f.write("\n".join(paths) + "\n")
-        result = subprocess.run([str(bench), "--judge-files", listing], capture_output=True, text=True, check=True,
-                                env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-    answers = [line.split("\t") for line in result.stdout.splitlines() if "\t" in line]
-    assert len(answers) == len(cases), (len(answers), len(cases))
+    answers = run_judge(bench, [case[3] for case in cases], "--judge-files")
 
     right = {}
     total = {}

@@ -4,6 +4,9 @@
 (scripts/judge-compare.sh): lines of this system's manual pages, each written
 in every page its language is kept in, one word of each, lines of random
 bytes, and some of them with a stray byte put in. The same lines every time.
+OUT.pages says the page each line was written in, one a line ("-" for random
+bytes and lines with a stray byte), so that a changed judgement can be told
+right or wrong.
 
     scripts/judge-corpus.py OUT [--lines-per-language N]
 """
@@ -44,6 +47,7 @@ def main():
     args = parser.parse_args()
     rng = random.Random(7)
     out = []
+    written_in = []
     for language, pages in LANGUAGES:
         for line in manual_lines(language, args.lines_per_language, rng):
             words = line.split()
@@ -53,17 +57,21 @@ def main():
                 except UnicodeEncodeError:
                     continue
                 out.append(rng.choice(words).encode(page, errors="ignore"))
+                written_in += [page, page]
     for _ in range(50000):
         out.append(bytes(rng.choice([rng.randint(0x80, 0xFF), rng.randint(0x20, 0x7E)])
                          for _ in range(rng.randint(1, 60))))
+    written_in += ["-"] * (len(out) - len(written_in))
     strayed = []
     for line in out[:200000:3]:
         if len(line) > 4:
             at = rng.randrange(len(line))
             strayed.append(line[:at] + bytes([rng.randint(0x80, 0xFF)]) + line[at:])
     out += strayed
+    written_in += ["-"] * len(strayed)
     lines = [line.replace(b"\n", b" ").replace(b"\r", b" ") for line in out]
     Path(args.out).write_bytes(b"\n".join(lines) + b"\n")
+    Path(args.out + ".pages").write_text("\n".join(written_in) + "\n")
     print(f"{len(lines)} lines in {args.out}")
 
 

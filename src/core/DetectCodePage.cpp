@@ -2,6 +2,7 @@
 #include "velquor/DetectCodePage.h"
 
 #include "CodePageTables.h"
+#include "CommonWords.h"
 #include "LetterPairs.h"
 #include "LinePages.h"
 #include "LineSample.h"
@@ -58,9 +59,14 @@ enum class Role : std::uint8_t {
     Foreign,   // an ASCII letter as a Cyrillic table sees it
 };
 
+// Where punctuation of running text stands against a word: before its
+// first letter, after its last, or either.
+enum Stands : std::uint8_t { nowhere = 0, beforeWord = 1, afterWord = 2, eitherSide = 3 };
+
 struct Reading {
     Role role = Role::Edge;
     std::uint8_t symbol = 0;  // in the letter-pair table; 0: a word's edge
+    Stands stands = nowhere;  // for a sign
 };
 
 using Readings = std::array<Reading, byteKinds>;
@@ -77,6 +83,32 @@ constexpr unsigned capitalAfterSmallCost = bits(12);
 constexpr unsigned boxRunCost = bits(1);
 constexpr unsigned boxTurnCost = bits(10);
 constexpr unsigned boxEdgeCost = bits(12);
+
+// Quotes, guillemets and the no-break space stand against a word's letters
+// ("«yes»", "„AUSFÜHREN“", "»Datei«", "l’archivio") as no other sign does: there
+// they end the word, as ASCII punctuation would, where another sign beside
+// a Latin letter is a letter of another page.
+Stands standsOf(char16_t c)
+{
+    switch (c) {
+    // clang-format off
+    case 0x00A0:                                         // the no-break space French sets in « » and before : ; ! ?
+    case 0x00AB: case 0x00BB: case 0x2039: case 0x203A:  // «» ‹›, and German's »« the other way
+    case 0x2018: case 0x2019: case 0x201C:               // ‘ ’ “: opening in English, closing in German
+        return eitherSide;
+    case 0x201A: case 0x201E:                            // ‚ „
+        return beforeWord;
+    case 0x201D: case 0x2026:                            // ” …
+        return afterWord;
+    default:
+        return nowhere;
+        // clang-format on
+    }
+}
+
+// KOI8's no-break space sits amid its box drawing, where Windows-1252 has
+// "š": between two Latin letters ("Starše") it is that letter, no space.
+Stands signStands(unsigned upperHalfIndex, char16_t c) { return upperHalfIndex == 0x9A - 0x80 ? nowhere : standsOf(c); }
 
 bool isSign(char16_t c)
 {
@@ -141,8 +173,10 @@ Readings readingsOf(const std::array<char16_t, 128>& upperHalf, const std::array
             r = {Role::Box, 0};
         else if (western && (c == 0x00A1 || c == 0x00BF))
             r = {Role::Edge, 0};  // Spanish "¿" and "¡" open a sentence as a space would
+        else if (isSign(c))
+            r = {Role::Sign, 0, signStands(b, c)};
         else
-            r = {isSign(c) ? Role::Sign : Role::Odd, 0};
+            r = {Role::Odd, 0};
     }
     return readings;
 }
@@ -286,7 +320,10 @@ unsigned pairCostOf(unsigned first, unsigned second, const Readings& readings,
         else
             pairCost = other.symbol != 0 || other.role == Role::Foreign ? oddCost : boxEdgeCost;
     } else if ((xAscii && ySign) || (xSign && yAscii)) {
-        pairCost = signInLatinWordCost;
+        // Against a Latin word, as ASCII punctuation is, it costs nothing in
+        // any reading.
+        const bool standsThere = xAscii ? (y.stands & afterWord) != 0 : (x.stands & beforeWord) != 0;
+        pairCost = standsThere ? 0 : signInLatinWordCost;
     } else if (x.role == Role::Foreign || y.role == Role::Foreign) {
         if ((x.role == Role::Foreign && y.symbol) || (y.role == Role::Foreign && x.symbol))
             pairCost = mixedScriptCost;
@@ -309,7 +346,19 @@ struct Judge {
     // Cyrillic letter there is a Latin accented letter in another page, as
     // one beside a Latin letter is.
     std::array<LaneCosts, 128> loneAmongLatin{};
+    // What each upper-half byte is in each Cyrillic candidate's reading: its
+    // letter's symbol in letterPairs::cyrillicLetters, 0 where it is none.
+    std::array<std::array<std::uint8_t, 128>, cyrillicCandidates.size()> letterIn{};
+    // commonCyrillicWords, each as its symbols packed by withLetter; sorted.
+    std::vector<std::uint64_t> commonWords;
 };
+
+// A word of at most this many letters is looked up among the common words,
+// packed into one number as its letters' symbols, six bits each.
+constexpr std::size_t commonWordLetters = 10;
+static_assert(letterPairs::cyrillicSymbols <= 64);
+
+constexpr std::uint64_t withLetter(std::uint64_t key, std::uint8_t symbol) { return key << 6U | symbol; }
 
 const Judge& judge()
 {
@@ -331,12 +380,22 @@ const Judge& judge()
                 fill(page * cyrillicLanguages + language, readings, *letterPairs::cyrillic[language],
                      letterPairs::cyrillicSymbols);
             for (unsigned b = 0; b < 128; ++b)
+                judge.letterIn[page][b] = readings[firstHigh + b].symbol;
+            for (unsigned b = 0; b < 128; ++b)
                 if (readings[firstHigh + b].symbol != 0 || readings[firstHigh + b].role == Role::Box)
                     for (std::size_t language = 0; language < cyrillicLanguages; ++language)
                         judge.loneAmongLatin[b].lane[page * cyrillicLanguages + language] = mixedScriptCost;
         }
         fill(westernLane, readingsOf(tables::windows1252, letterPairs::westernLetters, westernLower, true),
              letterPairs::western, letterPairs::westernSymbols);
+        for (const std::u16string_view word : commonCyrillicWords) {
+            assert(word.size() >= 2 && word.size() <= commonWordLetters);
+            std::uint64_t key = 0;
+            for (const char16_t letter : word)
+                key = withLetter(key, symbolOf(letter, letterPairs::cyrillicLetters));
+            judge.commonWords.push_back(key);
+        }
+        std::sort(judge.commonWords.begin(), judge.commonWords.end());
         return judge;
     }();
     return made;
@@ -484,6 +543,48 @@ constexpr unsigned westernDoubt = bits(6);
 constexpr unsigned noWordsCost = bits(12);
 constexpr unsigned wordsCost = bits(8);
 
+// A cost in each reading: the Cyrillic candidates', then Windows-1252's.
+using ReadingCosts = std::array<unsigned, cyrillicCandidates.size() + 1>;
+
+// What a word in the commonest words of the language is worth against a
+// reading where it is none. Short lines are where letter pairs decide
+// least, and many are one such word: "чтобы" in Windows-1251 reads as
+// KOI8-R "ВРНАШ", whose pairs a Bulgarian word could hold.
+constexpr unsigned commonWordWorth = bits(8);
+
+// For each reading, what line's words of two to commonWordLetters upper-half
+// bytes cost where they are no common word and are one in another reading.
+ReadingCosts commonWordCosts(std::string_view line, const Judge& judged)
+{
+    ReadingCosts costs{};
+    std::array<std::uint64_t, cyrillicCandidates.size()> keys{};
+    std::size_t letters = 0;
+    const auto endWord = [&] {
+        if (letters >= 2 && letters <= commonWordLetters) {
+            std::array<bool, cyrillicCandidates.size()> common{};
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                common[i] = std::binary_search(judged.commonWords.begin(), judged.commonWords.end(), keys[i]);
+            if (std::find(common.begin(), common.end(), true) != common.end())
+                for (std::size_t i = 0; i < costs.size(); ++i)
+                    costs[i] += i < common.size() && common[i] ? 0 : commonWordWorth;
+        }
+        keys = {};
+        letters = 0;
+    };
+    for (const char c : line) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            endWord();
+            continue;
+        }
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            keys[i] = withLetter(keys[i], judged.letterIn[i][b - 0x80]);
+        ++letters;
+    }
+    endWord();
+    return costs;
+}
+
 struct Guess {
     CodePage page;
     bool words;    // whether the lines read as words in it
@@ -504,11 +605,11 @@ bool wordsIn(const Tally& tally, CodePage page)
 
 // preferred: the page that wins among Cyrillic pages that read about as
 // well as each other, as on the user's system (Windows-1251 when none).
-Guess guessOf(const Tally& tally, std::optional<CodePage> preferred)
+Guess guessOf(const Tally& tally, std::optional<CodePage> preferred, const ReadingCosts& extra = {})
 {
     std::array<std::uint64_t, cyrillicCandidates.size()> costs{};
     for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i)
-        costs[i] = cyrillicCost(tally, i);
+        costs[i] = cyrillicCost(tally, i) + extra[i];
     const std::uint64_t best = *std::min_element(costs.begin(), costs.end());
     const auto inDoubt = [&](std::size_t i) { return costs[i] <= plus(best, cyrillicDoubt); };
     std::size_t chosen = 0;
@@ -522,16 +623,19 @@ Guess guessOf(const Tally& tally, std::optional<CodePage> preferred)
     // read better than Latin. Words are judged by what their pairs cost: an
     // accented letter among Latin ones stands in two pairs, a Cyrillic
     // word's letters in about one each.
-    const std::uint64_t western = tally.cost[westernLane];
+    const std::uint64_t western = tally.cost[westernLane] + extra[cyrillicCandidates.size()];
     const bool westernWins =
         preferred == CodePage::Windows1252 ? western <= plus(best, westernDoubt) : western + westernDoubt < best;
     if (westernWins)
         return {CodePage::Windows1252, western <= tally.pairs * wordsCost, true};
     // Bytes that make no words in any page (stray bytes, binary) say nothing
     // of the page: the system's, or the commonest one.
-    if (best > tally.highBytes * noWordsCost)
+    std::uint64_t letters = UINT64_MAX;
+    for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i)
+        letters = std::min(letters, cyrillicCost(tally, i));
+    if (letters > tally.highBytes * noWordsCost)
         return {preferred.value_or(CodePage::Windows1251), false, false};
-    return {cyrillicCandidates[chosen].page, best <= tally.pairs * wordsCost, true};
+    return {cyrillicCandidates[chosen].page, letters <= tally.pairs * wordsCost, true};
 }
 
 Guess guessLegacy(std::string_view lines, std::optional<CodePage> preferred)
@@ -674,7 +778,8 @@ detail::LineJudgement detail::judgeLine(std::string_view line, CodePage prior)
     const Tally tally = tallyOf(line, pairsOnly);
     // A line past the sample is judged by its start alone.
     const bool byPairs = pairsOnly && line.size() <= sampleLimit;
-    const Guess guess = guessOf(tally, prior);
+    const Guess guess =
+        guessOf(tally, prior, commonWordCosts(line.substr(0, std::min(line.size(), sampleLimit)), judge()));
     if (guess.words)
         return {guess.page, byPairs};
     // A word with a byte its page leaves unassigned ("Ива\x98н") is still

@@ -279,6 +279,47 @@ TEST(DetectCodePage, ALineIsUtf8AsAListOfItIs)
     }
 }
 
+// A line read line by line shows its own letters wherever they decide; the
+// list's page (the prior) decides only where they do not. Each case is a
+// line of a merged list, its own page and the page of the list around it.
+TEST(DetectCodePage, ALineReadsInItsOwnPage)
+{
+    const struct {
+        const char* name;
+        const char* utf8;
+        CodePage page;
+        CodePage prior;
+    } cases[] = {
+        // A common word the letter pairs alone took for another page's.
+        {"a lone conjunction in a Windows-1251 list", "чтобы", CodePage::Windows1251, CodePage::Windows1251},
+        {"a past tense in a Windows-1251 list", "был", CodePage::Windows1251, CodePage::Windows1251},
+        {"a negation among KOI8-U lines", "не", CodePage::Windows1251, CodePage::Koi8U},
+        {"a heading in capitals among KOI8-R lines", "ТАКЖЕ", CodePage::Windows1251, CodePage::Koi8R},
+        {"capitals in KOI8-R among Windows-1251 lines", "ВСЕ ЭТО", CodePage::Koi8R, CodePage::Windows1251},
+        {"a Ukrainian pronoun in KOI8-U", "його", CodePage::Koi8U, CodePage::Windows1251},
+        {"a Ukrainian pronoun in Windows-1251 among KOI8-U lines", "його", CodePage::Windows1251, CodePage::Koi8U},
+        // Punctuation the page has, against Latin words, counts for a reading.
+        {"a Windows-1251 prompt with Latin answers in guillemets", "[Нажмите «y» или «n»]:", CodePage::Windows1251,
+         CodePage::Windows1251},
+        {"German capitals in low quotes", "KLICKEN SIE AUF „ÖFFNEN“.", CodePage::Windows1252, CodePage::Windows1251},
+        {"German guillemets the other way round", "Die Datei »%s« wurde geändert", CodePage::Windows1252,
+         CodePage::Windows1251},
+        {"French no-break spaces inside guillemets", "Fichier «\u00a0notes\u00a0» créé", CodePage::Windows1252,
+         CodePage::Windows1251},
+        {"an Italian apostrophe", "Impossibile aprire l’archivio più recente", CodePage::Windows1252,
+         CodePage::Windows1251},
+        {"a Latin word in guillemets, alone", "«%s»", CodePage::Windows1251, CodePage::Windows1251},
+        {"a Czech name whose š is KOI8's no-break space", "Hašek", CodePage::Windows1252, CodePage::Koi8R},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = in(c.page, c.utf8);
+        const CodePage judged = velquor::linePage(line, c.prior);
+        EXPECT_EQ(reference::convert(line, judged, CodePage::Utf8).value_or("(no reading)"), c.utf8)
+            << "read in " << velquor::codePageName(judged);
+    }
+}
+
 // The judge of lines already found not to be UTF-8 never answers UTF-8, and
 // falls back on the commonest code page when the lines hold no words.
 TEST(DetectCodePage, LinesThatAreNotUtf8)
