@@ -354,6 +354,10 @@ struct Judge {
     // For each pair of symbols, the lengths of the common words that start
     // with it: bit n for n letters.
     std::array<std::uint16_t, letterPairs::cyrillicSymbols * letterPairs::cyrillicSymbols> commonLengths{};
+    // For each pair of upper-half bytes, the readings some common word starts
+    // with it in: bit i for cyrillicCandidates[i]. One look for a word, where
+    // most words are names that start as no common word does.
+    std::vector<std::uint8_t> commonStartsIn;
 };
 
 // A word of at most this many letters is looked up among the common words,
@@ -403,6 +407,14 @@ const Judge& judge()
             judge.commonLengths[start] |= static_cast<std::uint16_t>(1U << word.size());
         }
         std::sort(judge.commonWords.begin(), judge.commonWords.end());
+        judge.commonStartsIn.resize(std::size_t{128} * 128);
+        for (std::size_t page = 0; page < cyrillicCandidates.size(); ++page)
+            for (unsigned first = 0; first < 128; ++first)
+                for (unsigned second = 0; second < 128; ++second)
+                    if (judge.commonLengths[judge.letterIn[page][first] * letterPairs::cyrillicSymbols
+                                            + judge.letterIn[page][second]]
+                        != 0)
+                        judge.commonStartsIn[first * 128 + second] |= static_cast<std::uint8_t>(1U << page);
         return judge;
     }();
     return made;
@@ -571,8 +583,13 @@ bool mayBeCommonWord(const Judge& judged, std::uint8_t first, std::uint8_t secon
 // one in another reading.
 void addCommonWordCosts(const utf8::Byte* word, std::size_t letters, const Judge& judged, ReadingCosts& costs)
 {
+    const unsigned startsIn = judged.commonStartsIn[(word[0] - 0x80) * 128U + (word[1] - 0x80)];
+    if (startsIn == 0)
+        return;
     unsigned common = 0;  // bit i: a common word in cyrillicCandidates[i]'s reading
     for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i) {
+        if ((startsIn >> i & 1U) == 0)
+            continue;
         const auto& letterIn = judged.letterIn[i];
         if (!mayBeCommonWord(judged, letterIn[word[0] - 0x80], letterIn[word[1] - 0x80], letters))
             continue;
