@@ -351,11 +351,19 @@ struct Judge {
     std::array<std::array<std::uint8_t, 128>, cyrillicCandidates.size()> letterIn{};
     // commonCyrillicWords, each as its symbols packed by withLetter; sorted.
     std::vector<std::uint64_t> commonWords;
+    // For each pair of symbols, the lengths of the common words that start
+    // with it: bit n for n letters.
+    std::array<std::uint16_t, letterPairs::cyrillicSymbols * letterPairs::cyrillicSymbols> commonLengths{};
+    // For each pair of upper-half bytes, the readings some common word starts
+    // with it in: bit i for cyrillicCandidates[i]. One look for a word, where
+    // most words are names that start as no common word does.
+    std::vector<std::uint8_t> commonStartsIn;
 };
 
 // A word of at most this many letters is looked up among the common words,
 // packed into one number as its letters' symbols, six bits each.
 constexpr std::size_t commonWordLetters = 10;
+static_assert(commonWordLetters < 16);
 static_assert(letterPairs::cyrillicSymbols <= 64);
 
 constexpr std::uint64_t withLetter(std::uint64_t key, std::uint8_t symbol) { return key << 6U | symbol; }
@@ -394,8 +402,19 @@ const Judge& judge()
             for (const char16_t letter : word)
                 key = withLetter(key, symbolOf(letter, letterPairs::cyrillicLetters));
             judge.commonWords.push_back(key);
+            const unsigned start = symbolOf(word[0], letterPairs::cyrillicLetters) * letterPairs::cyrillicSymbols
+                                   + symbolOf(word[1], letterPairs::cyrillicLetters);
+            judge.commonLengths[start] |= static_cast<std::uint16_t>(1U << word.size());
         }
         std::sort(judge.commonWords.begin(), judge.commonWords.end());
+        judge.commonStartsIn.resize(std::size_t{128} * 128);
+        for (std::size_t page = 0; page < cyrillicCandidates.size(); ++page)
+            for (unsigned first = 0; first < 128; ++first)
+                for (unsigned second = 0; second < 128; ++second)
+                    if (judge.commonLengths[judge.letterIn[page][first] * letterPairs::cyrillicSymbols
+                                            + judge.letterIn[page][second]]
+                        != 0)
+                        judge.commonStartsIn[first * 128 + second] |= static_cast<std::uint8_t>(1U << page);
         return judge;
     }();
     return made;
@@ -552,36 +571,55 @@ using ReadingCosts = std::array<unsigned, cyrillicCandidates.size() + 1>;
 // KOI8-R "ВРНАШ", whose pairs a Bulgarian word could hold.
 constexpr unsigned commonWordWorth = bits(8);
 
+// Whether a word of a reading could be a common word: whether some common
+// word of its length starts with its first two letters (a look at one bit,
+// where most of a list's words are names that no common word is like).
+bool mayBeCommonWord(const Judge& judged, std::uint8_t first, std::uint8_t second, std::size_t letters)
+{
+    return (judged.commonLengths[first * letterPairs::cyrillicSymbols + second] >> letters & 1U) != 0;
+}
+
+// For each reading, what the word costs where it is no common word and is
+// one in another reading.
+void addCommonWordCosts(const utf8::Byte* word, std::size_t letters, const Judge& judged, ReadingCosts& costs)
+{
+    const unsigned startsIn = judged.commonStartsIn[(word[0] - 0x80) * 128U + (word[1] - 0x80)];
+    if (startsIn == 0)
+        return;
+    unsigned common = 0;  // bit i: a common word in cyrillicCandidates[i]'s reading
+    for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i) {
+        if ((startsIn >> i & 1U) == 0)
+            continue;
+        const auto& letterIn = judged.letterIn[i];
+        if (!mayBeCommonWord(judged, letterIn[word[0] - 0x80], letterIn[word[1] - 0x80], letters))
+            continue;
+        std::uint64_t key = 0;
+        for (std::size_t at = 0; at < letters; ++at)
+            key = withLetter(key, letterIn[word[at] - 0x80]);
+        if (std::binary_search(judged.commonWords.begin(), judged.commonWords.end(), key))
+            common |= 1U << i;
+    }
+    if (common != 0)
+        for (std::size_t i = 0; i < costs.size(); ++i)
+            costs[i] += (common >> i & 1U) != 0 ? 0 : commonWordWorth;
+}
+
 // For each reading, what line's words of two to commonWordLetters upper-half
 // bytes cost where they are no common word and are one in another reading.
 ReadingCosts commonWordCosts(std::string_view line, const Judge& judged)
 {
     ReadingCosts costs{};
-    std::array<std::uint64_t, cyrillicCandidates.size()> keys{};
-    std::size_t letters = 0;
-    const auto endWord = [&] {
-        if (letters >= 2 && letters <= commonWordLetters) {
-            std::array<bool, cyrillicCandidates.size()> common{};
-            for (std::size_t i = 0; i < keys.size(); ++i)
-                common[i] = std::binary_search(judged.commonWords.begin(), judged.commonWords.end(), keys[i]);
-            if (std::find(common.begin(), common.end(), true) != common.end())
-                for (std::size_t i = 0; i < costs.size(); ++i)
-                    costs[i] += i < common.size() && common[i] ? 0 : commonWordWorth;
-        }
-        keys = {};
-        letters = 0;
-    };
-    for (const char c : line) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            endWord();
-            continue;
-        }
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            keys[i] = withLetter(keys[i], judged.letterIn[i][b - 0x80]);
-        ++letters;
+    const auto* const begin = reinterpret_cast<const utf8::Byte*>(line.data());
+    const auto* const end = begin + line.size();
+    for (const utf8::Byte* word = utf8::skipAscii(begin, end); word < end;) {
+        const utf8::Byte* past = word + 1;
+        while (past < end && *past >= 0x80)
+            ++past;
+        const auto letters = static_cast<std::size_t>(past - word);
+        if (letters >= 2 && letters <= commonWordLetters)
+            addCommonWordCosts(word, letters, judged, costs);
+        word = utf8::skipAscii(past, end);
     }
-    endWord();
     return costs;
 }
 
@@ -603,13 +641,28 @@ bool wordsIn(const Tally& tally, CodePage page)
     return false;
 }
 
+// Each reading's cost: each Cyrillic candidate's in its likeliest language,
+// then Windows-1252's.
+constexpr std::size_t westernReading = cyrillicCandidates.size();
+using ReadingTotals = std::array<std::uint64_t, westernReading + 1>;
+
+ReadingTotals readingTotalsOf(const Tally& tally)
+{
+    ReadingTotals totals{};
+    for (std::size_t i = 0; i < westernReading; ++i)
+        totals[i] = cyrillicCost(tally, i);
+    totals[westernReading] = tally.cost[westernLane];
+    return totals;
+}
+
 // preferred: the page that wins among Cyrillic pages that read about as
 // well as each other, as on the user's system (Windows-1251 when none).
-Guess guessOf(const Tally& tally, std::optional<CodePage> preferred, const ReadingCosts& extra = {})
+Guess guessOf(const Tally& tally, const ReadingTotals& totals, std::optional<CodePage> preferred,
+              const ReadingCosts& extra = {})
 {
     std::array<std::uint64_t, cyrillicCandidates.size()> costs{};
     for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i)
-        costs[i] = cyrillicCost(tally, i) + extra[i];
+        costs[i] = totals[i] + extra[i];
     const std::uint64_t best = *std::min_element(costs.begin(), costs.end());
     const auto inDoubt = [&](std::size_t i) { return costs[i] <= plus(best, cyrillicDoubt); };
     std::size_t chosen = 0;
@@ -623,19 +676,31 @@ Guess guessOf(const Tally& tally, std::optional<CodePage> preferred, const Readi
     // read better than Latin. Words are judged by what their pairs cost: an
     // accented letter among Latin ones stands in two pairs, a Cyrillic
     // word's letters in about one each.
-    const std::uint64_t western = tally.cost[westernLane] + extra[cyrillicCandidates.size()];
+    const std::uint64_t western = totals[westernReading] + extra[westernReading];
     const bool westernWins =
         preferred == CodePage::Windows1252 ? western <= plus(best, westernDoubt) : western + westernDoubt < best;
     if (westernWins)
         return {CodePage::Windows1252, western <= tally.pairs * wordsCost, true};
     // Bytes that make no words in any page (stray bytes, binary) say nothing
     // of the page: the system's, or the commonest one.
-    std::uint64_t letters = UINT64_MAX;
-    for (std::size_t i = 0; i < cyrillicCandidates.size(); ++i)
-        letters = std::min(letters, cyrillicCost(tally, i));
+    const std::uint64_t letters = *std::min_element(totals.begin(), totals.begin() + westernReading);
     if (letters > tally.highBytes * noWordsCost)
         return {preferred.value_or(CodePage::Windows1251), false, false};
     return {cyrillicCandidates[chosen].page, letters <= tally.pairs * wordsCost, true};
+}
+
+Guess guessOf(const Tally& tally, std::optional<CodePage> preferred)
+{
+    return guessOf(tally, readingTotalsOf(tally), preferred);
+}
+
+// guessOf for one line, its common words counted (commonWordCosts).
+Guess guessByWords(std::string_view line, const Tally& tally, CodePage prior)
+{
+    const ReadingCosts extra = commonWordCosts(line, judge());
+    if (extra == ReadingCosts{})
+        return guessOf(tally, prior);
+    return guessOf(tally, readingTotalsOf(tally), prior, extra);
 }
 
 Guess guessLegacy(std::string_view lines, std::optional<CodePage> preferred)
@@ -778,8 +843,7 @@ detail::LineJudgement detail::judgeLine(std::string_view line, CodePage prior)
     const Tally tally = tallyOf(line, pairsOnly);
     // A line past the sample is judged by its start alone.
     const bool byPairs = pairsOnly && line.size() <= sampleLimit;
-    const Guess guess =
-        guessOf(tally, prior, commonWordCosts(line.substr(0, std::min(line.size(), sampleLimit)), judge()));
+    const Guess guess = guessByWords(line.substr(0, std::min(line.size(), sampleLimit)), tally, prior);
     if (guess.words)
         return {guess.page, byPairs};
     // A word with a byte its page leaves unassigned ("Ива\x98н") is still

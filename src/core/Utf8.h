@@ -62,6 +62,13 @@ inline bool isForeignToLists(char32_t c, char32_t previous)
     // арабські (٣ ,٢ ,١ ...)"), not a script's letters.
     if ((c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9))
         return false;
+    // Spacing modifier letters are phonetics' too, but for the apostrophe
+    // Ukrainian may be written with (ʼ) and the accents Western text can
+    // hold alone (ˆ ˇ ˘ ˙ ˚ ˛ ˜ ˝): a Windows-1251 "Л" or "К" starting a
+    // word before "і", "є", "ї" or "ё" makes one ("ЛІ" is "˲"). After a
+    // letter or a stray byte it is a UTF-8 word's, a byte of it lost.
+    if (c >= 0x02B0 && c <= 0x02FF)
+        return previous < 0x80 && c != 0x02BC && c != 0x02C6 && c != 0x02C7 && !(c >= 0x02D8 && c <= 0x02DD);
     return (c >= 0x0250 && c <= 0x02AF)     // IPA
            || (c >= 0x0370 && c <= 0x03FF)  // Greek
            || (c >= 0x0460 && c <= 0x048F)  // old Cyrillic

@@ -266,6 +266,9 @@ TEST(DetectCodePage, ALineIsUtf8AsAListOfItIs)
         {"DOS 866 that is UTF-8 by chance", in(CodePage::Dos866, "чоктав"), false},
         {"Chinese in UTF-8", "王伟 <wang@163.com>", true},
         {"Ukrainian with Arabic-Indic digits", "Східні арабські (٣ ,٢ ,١ ...)", true},
+        {"a Ukrainian syllable in Windows-1251 that is a UTF-8 modifier letter", in(CodePage::Windows1251, "ЛІ"),
+         false},
+        {"Ukrainian with its modifier apostrophe", "Зʼїзд", true},
         {"Arabic-Indic digits alone", "١٢٣", true},
         {"ASCII", "ivanov@mail.ru", true},
     };
