@@ -399,8 +399,9 @@ void BoxDocument::checkRoomToInsert(const QByteArray& text, int copiesHeld) cons
     // meanwhile: when it cannot be had, nothing has changed yet.
     const auto size = static_cast<std::size_t>(text.size());
     const auto selected = static_cast<std::size_t>(call_(Sci::SCI_GETSELECTIONEND) - call_(Sci::SCI_GETSELECTIONSTART));
+    // Every line end the editor counts: CR LF, LF and a CR alone.
     const std::size_t lines = static_cast<std::size_t>(call_(Sci::SCI_GETLINECOUNT))
-                              + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+                              + velquor::countLineEnds({text.constData(), static_cast<std::size_t>(text.size())});
     // The index holds a position a line and grows by up to a third at once.
     const std::size_t index = lines * sizeof(std::ptrdiff_t) * 4 / 3;
     EditorMemory::checkRoomFor(lengthAfterInsert(text) + 2 + index + selected + size * (1 + copiesHeld));

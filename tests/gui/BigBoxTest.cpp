@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,71 @@ private slots:
         QCOMPARE(caretPosition(), send(QsciScintilla::SCI_GETLENGTH));
         QVERIFY(caretSeen());
         QVERIFY(memo->Bytes().view() == small + text);
+    }
+
+    // Every line of a wrapped box takes as many display lines as it wraps
+    // into, or one until it is laid out, and the next one starts after them,
+    // through a paste of many lines (put in at once, laid out later), its
+    // undo and its redo: a line of the box and its place on screen stay in
+    // step, and a line the edit did not touch keeps its height.
+    void wrappedLinesKeepTheirDisplayLinesThroughAPasteUndoAndRedo()
+    {
+        constexpr int lines = 3'000;
+        const std::string text = namesWithTowns(lines);
+        memo->SetBytes(text, velquor::CodePage::Windows1251);
+        memo->repaint();
+        QTRY_COMPARE(memo->wrapMode(), QsciScintilla::WrapWord);
+        const auto height = [&](std::intptr_t line) {
+            return send(QsciScintilla::SCI_VISIBLEFROMDOCLINE, line + 1)
+                   - send(QsciScintilla::SCI_VISIBLEFROMDOCLINE, line);
+        };
+        std::vector<std::intptr_t> before;
+        for (std::intptr_t line = 0; line < lines + 1; ++line)
+            before.push_back(height(line));
+        // The lines on screen are laid out, several display lines each.
+        QVERIFY(before[1] > 1);
+        // Each line's height against the one it had before, where it had
+        // one (old: the line it was then, or -1 for a line put in).
+        const auto inStep = [&](const std::function<std::intptr_t(std::intptr_t)>& old) {
+            const std::intptr_t count = send(QsciScintilla::SCI_GETLINECOUNT);
+            for (std::intptr_t line = 0; line < count; ++line) {
+                const std::intptr_t first = send(QsciScintilla::SCI_VISIBLEFROMDOCLINE, line);
+                const std::intptr_t lines = height(line);
+                if (lines < 1 || send(QsciScintilla::SCI_DOCLINEFROMVISIBLE, first) != line
+                    || send(QsciScintilla::SCI_DOCLINEFROMVISIBLE, first + lines - 1) != line)
+                    return QStringLiteral("line %1 at display lines %2 to %3").arg(line).arg(first).arg(first + lines);
+                const std::intptr_t was = old(line);
+                if (was >= 0 && lines != before[static_cast<std::size_t>(was)]
+                    && lines != send(QsciScintilla::SCI_WRAPCOUNT, line))
+                    return QStringLiteral("line %1 takes %2 display lines").arg(line).arg(lines);
+            }
+            return QString();
+        };
+        const auto same = [](std::intptr_t line) { return line; };
+        QCOMPARE(inStep(same), QString());
+
+        // Lines 100 to 2,099 copied and put in before line 2, on screen.
+        constexpr std::intptr_t at = 2;
+        constexpr std::intptr_t pasted = 2'000;
+        send(QsciScintilla::SCI_SETSEL, send(QsciScintilla::SCI_POSITIONFROMLINE, 100),
+             send(QsciScintilla::SCI_POSITIONFROMLINE, 100 + pasted));
+        QTest::keyClick(memo.get(), Qt::Key_C, Qt::ControlModifier);
+        send(QsciScintilla::SCI_GOTOLINE, at);
+        QTest::keyClick(memo.get(), Qt::Key_V, Qt::ControlModifier);
+        memo->repaint();
+        QCOMPARE(send(QsciScintilla::SCI_GETLINECOUNT), std::intptr_t(lines + 1 + pasted));
+        const auto shifted = [&](std::intptr_t line) {
+            return line < at ? line : line < at + pasted ? -1 : line - pasted;
+        };
+        QCOMPARE(inStep(shifted), QString());
+        QTest::keyClick(memo.get(), Qt::Key_Z, Qt::ControlModifier);
+        memo->repaint();
+        QVERIFY(memo->Bytes().view() == text);
+        QCOMPARE(inStep(same), QString());
+        QTest::keyClick(memo.get(), Qt::Key_Y, Qt::ControlModifier);
+        memo->repaint();
+        QCOMPARE(send(QsciScintilla::SCI_GETLINECOUNT), std::intptr_t(lines + 1 + pasted));
+        QCOMPARE(inStep(shifted), QString());
     }
 
     void keysReachEveryLineOfABigBox()
