@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <future>
 #include <new>
 
 namespace {
@@ -453,12 +454,23 @@ void BoxDocument::replaceSelection(const QByteArray& text, std::optional<std::ve
         call_(Sci::SCI_REPLACESEL, 0, "");
         call_.throwOnFailure();
         changed = anchor != caret;
-        for (std::size_t at = 0; at < whole.size();) {
-            std::size_t end = std::min(whole.size(), at + fillPieceSize);
-            if (end < whole.size())
-                end = velquor::nextLineStart(whole, end);
+        const auto pieceEnd = [&](std::size_t at) {
+            const std::size_t end = std::min(whole.size(), at + fillPieceSize);
+            return end < whole.size() ? velquor::nextLineStart(whole, end) : end;
+        };
+        // Each piece is stored in the page on another thread while the one
+        // before it goes in: storing took a third of a big paste. Lines
+        // with their own pages go in as they are.
+        const auto store = [whole, page, convert = !runs](std::size_t at, std::size_t end) {
             const QByteArray piece = QByteArray::fromRawData(whole.data() + at, static_cast<qsizetype>(end - at));
-            const QByteArray stored = runs ? piece : boxtext::storable(piece, page);
+            return convert ? boxtext::storable(piece, page) : piece;
+        };
+        std::future<QByteArray> ahead = std::async(store, 0, pieceEnd(0));
+        for (std::size_t at = 0; at < whole.size();) {
+            const std::size_t end = pieceEnd(at);
+            const QByteArray stored = ahead.get();
+            if (end < whole.size())
+                ahead = std::async(store, end, pieceEnd(end));
             // Each piece after the first starts a line, which the model of
             // the text would give the page of the line it pushes on: it is
             // in the page it was stored in, as the whole text in one edit.
