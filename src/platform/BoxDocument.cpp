@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/BoxText.h"
 #include "platform/ByteMarks.h"
+#include "platform/EditAsLongWork.h"
 #include "platform/EditorAccessibility.h"
 #include "platform/EditorIdleWork.h"
 #include "platform/EditorMemory.h"
@@ -16,6 +17,7 @@
 #include <velquor/MixedLines.h>
 
 #include <Qsci/qsciscintilla.h>
+#include <UndoStepDone.h>
 
 #include <QPointer>
 #include <QScopeGuard>
@@ -26,6 +28,7 @@
 #include <exception>
 #include <future>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -51,16 +54,57 @@ constexpr std::size_t fillPieceSize = std::size_t(2) << 20;
     }
 }
 
+// Every box's document, for the engine's word of an undo's steps.
+std::vector<BoxDocument*> documents;
+
 }  // namespace
+
+void BoxDocument::undoStepDone(const void* document, int done, int steps) noexcept
+{
+    for (BoxDocument* box : documents)
+        if (box->call_.document() == document)
+            box->showUndoProgress(done, steps);
+}
+
+void BoxDocument::showUndoProgress(int done, int steps) noexcept
+{
+    // An undo or redo of a big edit's pieces is long work from its first
+    // step to its last, which it goes on to whatever the user asks; without
+    // memory for the bar it goes on without one.
+    try {
+        if (!bigEdit_) {
+            undoWork_ = std::make_unique<EditAsLongWork>(editor_);
+            bigEdit_ = undoWork_.get();
+        }
+        bigEdit_->work().showProgress(static_cast<double>(done) / static_cast<double>(steps));
+    } catch (...) {
+    }
+    if (done == steps)
+        undoEnded();
+}
+
+void BoxDocument::undoEnded() noexcept
+{
+    if (!undoWork_)
+        return;
+    bigEdit_ = nullptr;
+    undoWork_.reset();
+}
 
 BoxDocument::BoxDocument(QsciScintilla& editor, WrapWhenNeeded& wrap) : editor_(editor), call_(editor), wrap_(wrap)
 {
+    documents.push_back(this);
+    Scintilla::SetUndoStepDone(&undoStepDone);
     edits_ = QObject::connect(&editor_, &QsciScintillaBase::SCN_TEXTEDITED, &editor_,
                               [this](qintptr position, int type, qintptr length) { noteEdit(position, type, length); });
     startDocument();
 }
 
-BoxDocument::~BoxDocument() { QObject::disconnect(edits_); }
+BoxDocument::~BoxDocument()
+{
+    QObject::disconnect(edits_);
+    documents.erase(std::remove(documents.begin(), documents.end(), this), documents.end());
+}
 
 void BoxDocument::applyDocumentSettings()
 {
@@ -439,14 +483,10 @@ void BoxDocument::replaceSelection(const QByteArray& text, std::optional<std::ve
         runs.emplace(std::move(*pages));
     const Sci_Position anchor = call_(Sci::SCI_GETANCHOR);
     const Sci_Position caret = call_(Sci::SCI_GETCURRENTPOS);
-    LongWork work(editor_.window(), &editor_);
-    // Wrapped once it is all in, around the caret and then idly, as a fill's
-    // lines are; shown then too.
-    const EditorIdleWork::Held idle;
-    QWidget* const view = editor_.viewport();
-    const bool painting = view->updatesEnabled();
-    view->setUpdatesEnabled(false);
-    const auto paintAgain = qScopeGuard([view, painting] { view->setUpdatesEnabled(painting); });
+    EditAsLongWork edit(editor_);
+    // Its undo, when it is stopped, goes on under its bar.
+    bigEdit_ = &edit;
+    const auto done = qScopeGuard([this] { bigEdit_ = nullptr; });
     const std::string_view whole(text.constData(), static_cast<std::size_t>(text.size()));
     bool changed = false;  // the box, by this edit
     call_(Sci::SCI_BEGINUNDOACTION);
@@ -482,7 +522,7 @@ void BoxDocument::replaceSelection(const QByteArray& text, std::optional<std::ve
             call_.throwOnFailure();
             changed = true;
             at = end;
-            work.step(static_cast<double>(at) / static_cast<double>(whole.size()));
+            edit.work().step(static_cast<double>(at) / static_cast<double>(whole.size()));
         }
     } catch (...) {
         shown_.pasted();

@@ -186,13 +186,6 @@ void LongWork::run(const std::function<void(velquor::Progress&)>& job)
 void LongWork::step(double fraction)
 {
     showProgress(fraction);
-    ++steps_;
-    if (stepHold) {
-        while (!progress_.cancelled() && stepHold(steps_)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            showProgress(fraction);
-        }
-    }
     progress_.checkpoint();
 }
 
@@ -200,4 +193,12 @@ void LongWork::showProgress(double fraction)
 {
     showBar(fraction);
     QApplication::processEvents();
+    ++steps_;
+    if (!stepHold)
+        return;
+    while (!progress_.cancelled() && stepHold(steps_)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        showBar(fraction);
+        QApplication::processEvents();
+    }
 }

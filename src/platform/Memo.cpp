@@ -40,6 +40,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -298,6 +299,24 @@ void TMemo::paste()
     });
 }
 
+void TMemo::undo()
+{
+    TApplication::runCommand([this] {
+        const auto ended = qScopeGuard([this] { document_->undoEnded(); });
+        QsciScintilla::undo();
+        call_.throwOnFailure();
+    });
+}
+
+void TMemo::redo()
+{
+    TApplication::runCommand([this] {
+        const auto ended = qScopeGuard([this] { document_->undoEnded(); });
+        QsciScintilla::redo();
+        call_.throwOnFailure();
+    });
+}
+
 void TMemo::copy()
 {
     TApplication::runCommand([this] {
@@ -404,16 +423,23 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
     // The editor's texts are the very ones of Qt's line edit, whose
     // translations come with Qt: the box speaks the desktop's language as
     // the fragment box does.
-    const QString pasteText = QsciScintilla::tr("&Paste");
+    // A big paste, its undo and its redo are long work, which lets the
+    // window's events through, the menu's own deletion among them: they
+    // start once the menu's handler has returned, as the code page switch
+    // below does.
+    const std::pair<QString, void (TMemo::*)()> longWork[] = {
+        {QsciScintilla::tr("&Paste"), &TMemo::paste},
+        {QsciScintilla::tr("&Undo"), &TMemo::undo},
+        {QsciScintilla::tr("&Redo"), &TMemo::redo},
+    };
     for (QAction* action : menu->actions()) {
         if (action->isSeparator())
             continue;
-        // A big paste is long work, which lets the window's events through,
-        // the menu's own deletion among them: it starts once the menu's
-        // handler has returned, as the code page switch below does.
-        if (action->text() == pasteText) {
-            disconnect(action, nullptr, this, nullptr);
-            connect(action, &QAction::triggered, this, &TMemo::paste, Qt::QueuedConnection);
+        for (const auto& [text, command] : longWork) {
+            if (action->text() == text) {
+                disconnect(action, nullptr, this, nullptr);
+                connect(action, &QAction::triggered, this, command, Qt::QueuedConnection);
+            }
         }
         action->setText(QCoreApplication::translate("QLineEdit", action->text().toUtf8().constData()));
     }
@@ -494,6 +520,10 @@ bool TMemo::event(QEvent* event)
     bool done = true;
     TApplication::runCommand([&] {
         done = QsciScintilla::event(event);
+        // An undo stopped halfway by a failure never told its last step; one
+        // under way lets events through to the box, which leave it be.
+        if (document_ && call_(SCI_GETSTATUS) != SC_STATUS_OK)
+            document_->undoEnded();
         // What the event's edits touched is checked once it is handled, not
         // at each of them.
         if (wrapWhenNeeded_)

@@ -407,6 +407,9 @@ private slots:
         QTest::newRow("the fill of a pick") << "pick";
         QTest::newRow("a paste of the box's own text") << "paste";
         QTest::newRow("the same from the box's menu") << "menu paste";
+        // An undo goes on to its end whatever the user asks: the box holds
+        // what it held before the paste.
+        QTest::newRow("the undo of that paste") << "undo of the paste";
     }
     void longWorkShowsTheBarAndStopsOnEscape()
     {
@@ -436,7 +439,7 @@ private slots:
             watch = std::make_unique<BarWatch>(*form, BarWatch::AfterTheHold);
             const StepHeld held;
             QVERIFY_THROWS_EXCEPTION(velquor::Cancelled, form->Memo1->SetCodePage(velquor::CodePage::Windows1251));
-        } else if (work.endsWith("paste")) {
+        } else if (work.contains("paste")) {
             // A letter typed, the whole box copied and pasted at its end, the
             // paste held after its first piece: stopped, the box holds what
             // it held before the paste, the letter's edit is the one to undo
@@ -447,9 +450,13 @@ private slots:
             QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(form->Memo1, Qt::Key_C, Qt::ControlModifier);
             QTest::keyClick(form->Memo1, Qt::Key_End, Qt::ControlModifier);
+            if (work.startsWith("undo"))
+                QTest::keyClick(form->Memo1, Qt::Key_V, Qt::ControlModifier);
             watch = std::make_unique<BarWatch>(*form, BarWatch::AfterTheHold);
             const StepHeld held;
-            if (work == "paste") {
+            if (work.startsWith("undo")) {
+                QTest::keyClick(form->Memo1, Qt::Key_Z, Qt::ControlModifier);
+            } else if (work == "paste") {
                 QTest::keyClick(form->Memo1, Qt::Key_V, Qt::ControlModifier);
             } else {
                 // Chosen from the menu, the paste lets the window's events
@@ -493,7 +500,13 @@ private slots:
         QCOMPARE(form->Memo1->codePage(), pageBefore);
         QVERIFY(form->Memo1->Bytes().view() == kept);
         QVERIFY(form->isVisible());
-        if (work.endsWith("paste")) {
+        if (work.startsWith("undo")) {
+            // Made again, and undone again, with nothing held.
+            QTest::keyClick(form->Memo1, Qt::Key_Y, Qt::ControlModifier);
+            QVERIFY(form->Memo1->Bytes().view() == kept + kept);
+            QTest::keyClick(form->Memo1, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY(form->Memo1->Bytes().view() == kept);
+        } else if (work.endsWith("paste")) {
             const EditorCalls send(*form->Memo1);
             QCOMPARE(send(QsciScintilla::SCI_GETCURRENTPOS), send(QsciScintilla::SCI_GETLENGTH));
             QTest::keyClick(form->Memo1, Qt::Key_Y, Qt::ControlModifier);

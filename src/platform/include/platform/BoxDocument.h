@@ -27,6 +27,7 @@
 #include <vector>
 
 class QsciScintilla;
+class EditAsLongWork;
 class WrapWhenNeeded;
 
 class BoxDocument {
@@ -100,6 +101,11 @@ public:
     // as they were, and velquor::Cancelled or std::bad_alloc thrown.
     void replaceSelection(const QByteArray& text, std::optional<std::vector<velquor::PageRun>> pages);
 
+    // An undo or redo the engine stopped halfway (for memory) ends its long
+    // work here, once the editor has returned from it; one that got to its
+    // end has ended it already.
+    void undoEnded() noexcept;
+
     // Throws std::bad_alloc unless the memory to put text in over the
     // selection can be had, with copiesHeld more copies of it held meanwhile.
     void checkRoomToInsert(const QByteArray& text, int copiesHeld) const;
@@ -135,6 +141,10 @@ private:
     // calls them.)
     std::shared_ptr<void> holdText();
 
+    // The engine's word of each step of an undo or redo of several.
+    static void undoStepDone(const void* document, int done, int steps) noexcept;
+    void showUndoProgress(int done, int steps) noexcept;
+
     QsciScintilla& editor_;
     EditorCalls call_;
     WrapWhenNeeded& wrap_;
@@ -144,4 +154,8 @@ private:
     int textHolds_ = 0;     // of its texts, by holdText
     bool filling_ = false;  // a fill puts its text in: no edit to follow
     QMetaObject::Connection edits_;
+    // The big edit under way (a paste, its undo or redo), if any; an undo's
+    // own, from its first step to its last.
+    EditAsLongWork* bigEdit_ = nullptr;
+    std::unique_ptr<EditAsLongWork> undoWork_;
 };

@@ -36,7 +36,8 @@ public:
     // velquor::Cancelled once the user has stopped the work.
     void step(double fraction);
     // The same for work that must go on to its end even once stopped (putting
-    // back what stopped work had changed): never throws.
+    // back what stopped work had changed, an undo): never throws, but is
+    // held as step is.
     void showProgress(double fraction);
 
     // Work in stages (a search, then the fill of its result) shows one bar

@@ -86,6 +86,8 @@ public slots:
     void copy() override;
     void cut() override;
     void paste() override;
+    void undo() override;
+    void redo() override;
 
 signals:
     // The user chose a code page in the box's menu, or the reading line by line.
