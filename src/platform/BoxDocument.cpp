@@ -76,6 +76,10 @@ void BoxDocument::showUndoProgress(int done, int steps) noexcept
             undoWork_ = std::make_unique<EditAsLongWork>(editor_);
             bigEdit_ = undoWork_.get();
         }
+        // The window's events, let through here, reach the box, whose end
+        // of a stopped undo must not end this one under its own feet.
+        stepping_ = true;
+        const auto stepped = qScopeGuard([this] { stepping_ = false; });
         bigEdit_->work().showProgress(static_cast<double>(done) / static_cast<double>(steps));
     } catch (...) {
     }
@@ -85,7 +89,7 @@ void BoxDocument::showUndoProgress(int done, int steps) noexcept
 
 void BoxDocument::undoEnded() noexcept
 {
-    if (!undoWork_)
+    if (!undoWork_ || stepping_)
         return;
     bigEdit_ = nullptr;
     undoWork_.reset();

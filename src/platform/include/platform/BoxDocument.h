@@ -158,4 +158,5 @@ private:
     // own, from its first step to its last.
     EditAsLongWork* bigEdit_ = nullptr;
     std::unique_ptr<EditAsLongWork> undoWork_;
+    bool stepping_ = false;  // an undo's step lets the window's events through
 };
