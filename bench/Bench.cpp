@@ -43,6 +43,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,31 @@ long peakRssKb()
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// A figure of this process's memory from /proc/self/status (VmRSS, VmHWM), in kB.
+long statusKb(const char* field)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long kb = 0;
+    const std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':')
+            kb = std::atol(line + length + 1);
+    std::fclose(status);
+    return kb;
+}
+
+// The peak from now on starts at what is held now.
+void resetPeakRss()
+{
+    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
 }
 
 bool haveTool(const char* tool)
@@ -586,8 +612,15 @@ int wrappedKeys(const Options& options)
     const std::string small = "one\r\ntwo\r\nthree";
     fillWrapped(box, small);
     send(QsciScintilla::SCI_DOCUMENTEND);
+    // What the paste holds at its peak beyond what was held before it: the
+    // box's new text and its undo copy, against the pasted text's size.
+    const long heldBefore = statusKb("VmRSS");
+    resetPeakRss();
     keyRow("Ctrl+V of the whole box", keyCost(box, [&] { postKey(box, Qt::Key_V, Qt::ControlModifier); }));
     right &= length() == whole + static_cast<std::intptr_t>(small.size());
+    const double pastePeakMb = static_cast<double>(statusKb("VmHWM") - heldBefore) / 1024.0;
+    std::printf("| %-34s | %9.1f | %.2f x the %.1f MB pasted |\n", "its peak above what was held, MB", pastePeakMb,
+                pastePeakMb * 1024.0 * 1024.0 / static_cast<double>(whole), static_cast<double>(whole) / 1e6);
     keyRow("its Ctrl+Z", keyCost(box, [&] { postKey(box, Qt::Key_Z, Qt::ControlModifier); }));
     right &= static_cast<std::size_t>(length()) == small.size();
     keyRow("its Ctrl+Y", keyCost(box, [&] { postKey(box, Qt::Key_Y, Qt::ControlModifier); }));
