@@ -459,26 +459,9 @@ void BoxDocument::checkRoomToInsert(const QByteArray& text, int copiesHeld) cons
 void BoxDocument::replaceSelection(const QByteArray& text, std::optional<std::vector<velquor::PageRun>> pages)
 {
     const velquor::CodePage page = typingPage();
-    if (text.size() <= static_cast<qsizetype>(fillPieceSize)) {
-        // Converted whole, and room made for it, before the box changes: a
-        // failure here leaves it as it was.
-        const QByteArray stored = pages ? text : boxtext::storable(text, page);
-        checkRoomToInsert(stored, 0);
-        call_(Sci::SCI_ALLOCATE, lengthAfterInsert(stored) + 2);
-        call_.throwOnFailure();
-        call_(Sci::SCI_BEGINUNDOACTION);
-        call_(Sci::SCI_REPLACESEL, 0, "");
-        if (pages)
-            shown_.pastingLines(std::move(*pages));
-        call_(Sci::SCI_ADDTEXT, stored.size(), stored.constData());
-        shown_.pasted();
-        call_(Sci::SCI_ENDUNDOACTION);
-        return;
-    }
-    // A big text is converted piece by piece as it goes in, the window
-    // ticking between: converting hundreds of megabytes whole held it for a
-    // second. Storing it never makes it longer, so the room it needs is
-    // known before it is converted.
+    // Room for it is made before the box changes: a failure here leaves it
+    // as it was. Storing text in the page never makes it longer, so the room
+    // is known before it is stored.
     checkRoomToInsert(text, 0);
     call_(Sci::SCI_ALLOCATE, lengthAfterInsert(text) + 2);
     call_.throwOnFailure();
@@ -487,11 +470,16 @@ void BoxDocument::replaceSelection(const QByteArray& text, std::optional<std::ve
         runs.emplace(std::move(*pages));
     const Sci_Position anchor = call_(Sci::SCI_GETANCHOR);
     const Sci_Position caret = call_(Sci::SCI_GETCURRENTPOS);
-    EditAsLongWork edit(editor_);
-    // Its undo, when it is stopped, goes on under its bar.
-    bigEdit_ = &edit;
-    const auto done = qScopeGuard([this] { bigEdit_ = nullptr; });
     const std::string_view whole(text.constData(), static_cast<std::size_t>(text.size()));
+    // A big text goes in piece by piece between its lines, the window
+    // ticking between: stored whole, hundreds of megabytes held it for a
+    // second. Its undo, when it is stopped, goes on under its bar.
+    const bool big = whole.size() > fillPieceSize;
+    std::optional<EditAsLongWork> edit;
+    if (big)
+        edit.emplace(editor_);
+    bigEdit_ = edit ? &*edit : nullptr;
+    const auto done = qScopeGuard([this] { bigEdit_ = nullptr; });
     bool changed = false;  // the box, by this edit
     call_(Sci::SCI_BEGINUNDOACTION);
     try {
@@ -502,19 +490,20 @@ void BoxDocument::replaceSelection(const QByteArray& text, std::optional<std::ve
             const std::size_t end = std::min(whole.size(), at + fillPieceSize);
             return end < whole.size() ? velquor::nextLineStart(whole, end) : end;
         };
-        // Each piece is stored in the page on another thread while the one
-        // before it goes in: storing took a third of a big paste. Lines
-        // with their own pages go in as they are.
+        // Each piece of a big text is stored in the page on another thread
+        // while the one before it goes in: storing took a third of a big
+        // paste. Lines with their own pages go in as they are.
         const auto store = [whole, page, convert = !runs](std::size_t at, std::size_t end) {
             const QByteArray piece = QByteArray::fromRawData(whole.data() + at, static_cast<qsizetype>(end - at));
             return convert ? boxtext::storable(piece, page) : piece;
         };
-        std::future<QByteArray> ahead = std::async(store, 0, pieceEnd(0));
+        const std::launch storing = big ? std::launch::async : std::launch::deferred;
+        std::future<QByteArray> ahead = std::async(storing, store, 0, pieceEnd(0));
         for (std::size_t at = 0; at < whole.size();) {
             const std::size_t end = pieceEnd(at);
             const QByteArray stored = ahead.get();
             if (end < whole.size())
-                ahead = std::async(store, end, pieceEnd(end));
+                ahead = std::async(storing, store, end, pieceEnd(end));
             // Each piece after the first starts a line, which the model of
             // the text would give the page of the line it pushes on: it is
             // in the page it was stored in, as the whole text in one edit.
@@ -526,7 +515,8 @@ void BoxDocument::replaceSelection(const QByteArray& text, std::optional<std::ve
             call_.throwOnFailure();
             changed = true;
             at = end;
-            edit.work().step(static_cast<double>(at) / static_cast<double>(whole.size()));
+            if (edit)
+                edit->work().step(static_cast<double>(at) / static_cast<double>(whole.size()));
         }
     } catch (...) {
         shown_.pasted();

@@ -4,18 +4,8 @@
 #include <QAbstractScrollArea>
 #include <QWidget>
 
-namespace {
-
-QWidget* viewOf(QWidget& box)
-{
-    auto* area = qobject_cast<QAbstractScrollArea*>(&box);
-    return area ? area->viewport() : &box;
-}
-
-}  // namespace
-
-EditAsLongWork::EditAsLongWork(QWidget& box)
-    : work_(box.window(), &box), view_(viewOf(box)), painting_(view_->updatesEnabled())
+EditAsLongWork::EditAsLongWork(QAbstractScrollArea& box)
+    : work_(box.window(), &box), view_(box.viewport()), painting_(view_->updatesEnabled())
 {
     view_->setUpdatesEnabled(false);
 }

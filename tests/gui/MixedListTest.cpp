@@ -291,8 +291,8 @@ private slots:
     void aFailedEditLeavesTheBoxAsItWas_data()
     {
         QTest::addColumn<QString>("edit");
-        for (const char* edit :
-             {"typing", "Delete", "Backspace", "cut", "a paste of the box's own text", "a paste from another program"})
+        for (const char* edit : {"typing", "Delete", "Backspace", "cut", "a paste of the box's own text",
+                                 "a paste of the box's own text over a selection", "a paste from another program"})
             QTest::newRow(edit) << edit;
     }
     void aFailedEditLeavesTheBoxAsItWas()
@@ -309,13 +309,15 @@ private slots:
             ivanUtf8 + "\r\n" + anna1251.substr(0, 7) + cp1251("ж") + anna1251.substr(7) + "\r\n" + petrUtf8 + "\r\n";
         QCOMPARE(boxBytes(), edited);
         // The box's own copy of the first line's first letters, or another program's text.
-        if (edit == "a paste of the box's own text") {
+        if (edit.startsWith("a paste of the box's own text")) {
             pressInBox({{Qt::Key_Up},
                         {Qt::Key_Home},
                         {Qt::Key_Right, Qt::ShiftModifier, 3},
                         {Qt::Key_C, Qt::ControlModifier},
                         {Qt::Key_Down},
                         {Qt::Key_Right, Qt::NoModifier, 5}});
+            if (edit.endsWith("selection"))
+                pressInBox({{Qt::Key_Right, Qt::ShiftModifier, 2}});
         } else if (edit == "a paste from another program") {
             QApplication::clipboard()->setText(QStringLiteral("Ив"));
         } else if (edit == "cut") {

@@ -10,12 +10,13 @@
 #include "platform/EditorIdleWork.h"
 #include "platform/LongWork.h"
 
+class QAbstractScrollArea;
 class QWidget;
 
 class EditAsLongWork {
 public:
     // Over box, inside its window; box outlives it.
-    explicit EditAsLongWork(QWidget& box);
+    explicit EditAsLongWork(QAbstractScrollArea& box);
     ~EditAsLongWork();
     EditAsLongWork(const EditAsLongWork&) = delete;
     EditAsLongWork& operator=(const EditAsLongWork&) = delete;
